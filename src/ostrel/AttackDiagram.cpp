@@ -1,0 +1,43 @@
+#include "ostrel/AttackDiagram.h"
+
+namespace ostrel {
+
+AttackDiagram::Counts AttackDiagram::counts(int side) const {
+    const int offset = side == 0 ? 0 : Figure::BK - Figure::WK;
+    const int pawnSide = side == 0 ? AttackTables::WHITE : AttackTables::BLACK;
+    const Bitboard occ = occupied();
+    Counts result{};
+    auto add = [&result](Bitboard reached) {
+        for (; reached != 0; reached &= reached - 1) {
+            ++result[static_cast<std::size_t>(std::countr_zero(reached))];
+        }
+    };
+    for (int figure = Figure::WK + offset; figure <= Figure::WP + offset; ++figure) {
+        for (Bitboard b = set(figure); b != 0; b &= b - 1) {
+            const int sq = std::countr_zero(b);
+            switch (figure - offset) {
+                case Figure::WK:
+                    add(AttackTables::king(sq));
+                    break;
+                case Figure::WQ:
+                    add(AttackTables::rook(sq, occ) | AttackTables::bishop(sq, occ));
+                    break;
+                case Figure::WB:
+                    add(AttackTables::bishop(sq, occ));
+                    break;
+                case Figure::WN:
+                    add(AttackTables::knight(sq));
+                    break;
+                case Figure::WR:
+                    add(AttackTables::rook(sq, occ));
+                    break;
+                default:
+                    add(AttackTables::pawn(pawnSide, sq));
+                    break;
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace ostrel

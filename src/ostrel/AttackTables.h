@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace ostrel {
+
+// A set of squares, bit n standing for square n.
+using Bitboard = std::uint64_t;
+
+constexpr Bitboard squareBit(int sq) {
+    return Bitboard{1} << sq;
+}
+
+// Which squares each piece reaches from each square, under the engine's attack rules: a slider's
+// ray ends at the first occupied square, which it reaches; a pawn reaches its two forward
+// diagonals only. Sliding attacks are looked up by magic multiplication; beside every attack set
+// the table keeps its square count, so that attack totals need no bit counting.
+class AttackTables final {
+  public:
+    AttackTables() = delete;
+
+    static constexpr int WHITE = 0;
+    static constexpr int BLACK = 1;
+
+    static Bitboard knight(int sq) { return steps.knight[static_cast<std::size_t>(sq)]; }
+    static Bitboard king(int sq) { return steps.king[static_cast<std::size_t>(sq)]; }
+    // The squares a pawn of the given side (WHITE or BLACK) on sq reaches.
+    static Bitboard pawn(int side, int sq) {
+        return steps.pawn[static_cast<std::size_t>(side)][static_cast<std::size_t>(sq)];
+    }
+    // How many squares the piece reaches from sq when it is a king, knight or pawn (these
+    // ignore occupancy); 0 for any other code.
+    static int stepReach(int figure, int sq) {
+        return steps.stepReach[static_cast<std::size_t>(figure)][static_cast<std::size_t>(sq)];
+    }
+
+    static Bitboard rook(int sq, Bitboard occupied) { return slider(rookMagics, sq, occupied); }
+    static Bitboard bishop(int sq, Bitboard occupied) { return slider(bishopMagics, sq, occupied); }
+    static int rookCount(int sq, Bitboard occupied) {
+        return sliderCount(rookMagics, sq, occupied);
+    }
+    static int bishopCount(int sq, Bitboard occupied) {
+        return sliderCount(bishopMagics, sq, occupied);
+    }
+
+    // The ray walk that the magic tables are built from; slow, for building and checking.
+    static Bitboard slowRook(int sq, Bitboard occupied);
+    static Bitboard slowBishop(int sq, Bitboard occupied);
+    // The squares whose occupancy can change a slider's attack set: its rays without the last.
+    static Bitboard rookMask(int sq);
+    static Bitboard bishopMask(int sq);
+
+    // Table sizes: the sum over squares of 2^(relevant occupancy bits).
+    static constexpr std::size_t ROOK_ENTRIES = 102400;
+    static constexpr std::size_t BISHOP_ENTRIES = 5248;
+
+    struct Magic {
+        Bitboard mask;
+        Bitboard factor;
+        std::uint32_t offset;
+        std::uint32_t shift;
+    };
+
+    struct StepTables {
+        std::array<Bitboard, 64> knight;
+        std::array<Bitboard, 64> king;
+        std::array<std::array<Bitboard, 64>, 2> pawn;
+        // How many squares a king, knight or pawn of each code reaches from each square; 0
+        // for the other codes.
+        std::array<std::array<std::uint8_t, 64>, 13> stepReach;
+    };
+
+    struct SliderTables;
+
+  private:
+    static std::size_t index(const Magic& m, Bitboard occupied) {
+        return m.offset + static_cast<std::size_t>(((occupied & m.mask) * m.factor) >> m.shift);
+    }
+    static Bitboard slider(const std::array<Magic, 64>& magics, int sq, Bitboard occupied);
+    static int sliderCount(const std::array<Magic, 64>& magics, int sq, Bitboard occupied);
+
+    static const StepTables steps;
+    static const std::array<Magic, 64> rookMagics;
+    static const std::array<Magic, 64> bishopMagics;
+    static SliderTables sliders;
+};
+
+// Rook entries first, then bishop entries: the bishop magics' offsets start after the rooks.
+struct AttackTables::SliderTables {
+    std::array<Bitboard, ROOK_ENTRIES + BISHOP_ENTRIES> attacks;
+    std::array<std::uint8_t, ROOK_ENTRIES + BISHOP_ENTRIES> counts;
+};
+
+inline Bitboard AttackTables::slider(const std::array<Magic, 64>& magics, int sq,
+                                     Bitboard occupied) {
+    return sliders.attacks[index(magics[static_cast<std::size_t>(sq)], occupied)];
+}
+
+inline int AttackTables::sliderCount(const std::array<Magic, 64>& magics, int sq,
+                                     Bitboard occupied) {
+    return sliders.counts[index(magics[static_cast<std::size_t>(sq)], occupied)];
+}
+
+}  // namespace ostrel

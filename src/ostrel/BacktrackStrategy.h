@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "ostrel/AdvancedEvaluator.h"
+#include "ostrel/AdvancedMoveValidator.h"
+#include "ostrel/AttackDiagramBuilder.h"
+#include "ostrel/LineWriter.h"
+#include "ostrel/MoveGenerator.h"
+#include "ostrel/Strategy.h"
+
+namespace ostrel {
+
+// Full-width, fail-soft alpha-beta four plies deep, in the generator's order, with no ordering,
+// tables or time limit. A node whose side to move can take the enemy king is worth +INF; a side
+// whose every move loses its king (mate and stalemate alike) scores -INF. At the root the
+// first move with the best value is kept, checked by the validator and played.
+class BacktrackStrategy final : public Strategy {
+  public:
+    // The node count line of every search goes to `out`.
+    BacktrackStrategy(MoveGenerator generator, AdvancedEvaluator evaluator, LineWriter out);
+
+    // Searches the board, writes the cumulative node count and returns the root move, or none.
+    // A search that records no root move plays the previous search's move again when the
+    // validator accepts it on this board.
+    std::optional<Move> makeMove(const Board& board) override;
+
+    std::uint64_t getNodesSearched() const { return nodesSearched; }
+
+  private:
+    double rec(const Board& board, int depth, double a, double b);
+
+    AdvancedEvaluator evaluator;
+    int maxDepth = 4;
+    std::optional<Move> moveToMake;
+    AdvancedMoveValidator moveValidator;
+    AttackDiagramBuilder diagramBuilder;
+    MoveGenerator generator;
+    // 64 bits: the count runs on over a whole session and must never overflow.
+    std::uint64_t nodesSearched = 0;
+    LineWriter out;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,7 @@
+#include "ostrel/Evaluator.h"
+
+namespace ostrel {
+
+Evaluator::~Evaluator() = default;
+
+}  // namespace ostrel

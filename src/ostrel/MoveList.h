@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+#include "ostrel/Move.h"
+
+namespace ostrel {
+
+// The ordered moves of one generation, held in place: no allocation per node.
+class MoveList final {
+  public:
+    // The capacity holds for every board, not only for chess positions: the driver applies the
+    // opponent's moves unchecked, so any arrangement of pieces can arise, up to 64 of one
+    // colour. A piece lists at most 27 moves (a queen's 27 squares at most; a king's 8 steps
+    // and 2 castlings; a pawn's 4; a rook's 14, a bishop's 13, a knight's 8), so 64 pieces list
+    // at most 64 * 27.
+    static constexpr std::size_t CAPACITY = 64 * 27;
+
+    MoveList() {}
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Move operator[](std::size_t i) const {
+        assert(i < count);
+        const Entry& e = entries[i];
+        return {e.from, e.to, e.castling};
+    }
+
+    void add(int from, int to, int castling = Move::NO_CASTLING) {
+        assert(count < CAPACITY);
+        entries[count++] = Entry{static_cast<std::int8_t>(from), static_cast<std::int8_t>(to),
+                                 static_cast<std::int8_t>(castling)};
+    }
+
+    class Iterator {
+      public:
+        Iterator(const MoveList& list, std::size_t i) : list(&list), i(i) {}
+        Move operator*() const { return (*list)[i]; }
+        Iterator& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return i != other.i; }
+
+      private:
+        const MoveList* list;
+        std::size_t i;
+    };
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, count}; }
+
+  private:
+    // Generated moves always name squares 0..63, so a byte each suffices.
+    struct Entry {
+        std::int8_t from;
+        std::int8_t to;
+        std::int8_t castling;
+    };
+    std::size_t count = 0;
+    // Left uninitialised: only the first `count` entries are ever read.
+    std::array<Entry, CAPACITY> entries;
+};
+
+}  // namespace ostrel

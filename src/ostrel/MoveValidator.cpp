@@ -1,0 +1,7 @@
+#include "ostrel/MoveValidator.h"
+
+namespace ostrel {
+
+MoveValidator::~MoveValidator() = default;
+
+}  // namespace ostrel

@@ -1,0 +1,7 @@
+#include "ostrel/Strategy.h"
+
+namespace ostrel {
+
+Strategy::~Strategy() = default;
+
+}  // namespace ostrel

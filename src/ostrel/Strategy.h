@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+
+#include "ostrel/Board.h"
+#include "ostrel/Move.h"
+
+namespace ostrel {
+
+// The move chooser the driver holds. The thinking-output stream and flag are kept for the
+// protocol's "post" and "nopost"; no strategy writes thinking lines.
+class Strategy {
+  public:
+    virtual ~Strategy();
+
+    // The move to play on the board, or none to resign. The board is not changed.
+    virtual std::optional<Move> makeMove(const Board& board) = 0;
+
+    void setThinkingOutput(std::ostream* output) { thinkingOutput = output; }
+    void setThinkingOutputOn(bool on) { thinkingOutputOn = on; }
+    std::ostream* getThinkingOutput() const { return thinkingOutput; }
+    bool getThinkingOutputOn() const { return thinkingOutputOn; }
+
+  private:
+    std::ostream* thinkingOutput = nullptr;
+    bool thinkingOutputOn = false;
+};
+
+}  // namespace ostrel

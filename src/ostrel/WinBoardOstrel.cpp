@@ -1,0 +1,210 @@
+#include "ostrel/WinBoardOstrel.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "ostrel/AdvancedEvaluator.h"
+#include "ostrel/BacktrackStrategy.h"
+#include "ostrel/MoveGenerator.h"
+
+namespace ostrel {
+
+namespace {
+
+// Strips every character coded 32 or less from both ends. Bytes above 127 are ordinary
+// characters, whatever the signedness of char.
+std::string_view trim(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool contains(std::string_view text, std::string_view word) {
+    return text.find(word) != std::string_view::npos;
+}
+
+bool isCommand(std::string_view text) {
+    for (const std::string_view keyword : WinBoardOstrel::KEYWORDS) {
+        if (contains(text, keyword)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the text reads as a move: four characters at least, both squares on the board.
+bool isReadableMove(std::string_view text) {
+    if (text.size() < 4) {
+        return false;
+    }
+    const int from = Position::getPosition(text.substr(0, 2));
+    const int to = Position::getPosition(text.substr(2, 2));
+    return from >= 0 && from < Board::SIZE && to >= 0 && to < Board::SIZE;
+}
+
+std::string decimal(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+}  // namespace
+
+int WinBoardOstrel::main(int /*argc*/, char** /*argv*/) {
+    // xboard interrupts an engine that has not asked otherwise before each opponent move; and a
+    // write to a closed output must be an ignored error, not the end of the process.
+    std::signal(SIGINT, SIG_IGN);
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    auto strategy = std::make_unique<BacktrackStrategy>(MoveGenerator(), AdvancedEvaluator(),
+                                                        LineWriter(std::cout));
+    strategy->setThinkingOutput(&std::cout);
+    std::string error;
+    auto log = std::make_unique<LogFile>(LogFile::defaultPath(), error);
+    if (!log->isOpen()) {
+        std::cerr << "ostrel: warning: cannot open the log " << error << "; playing without it"
+                  << std::endl;
+    }
+    WinBoardOstrel driver(std::move(strategy), std::cout, std::move(log));
+    return driver.run(stdin);
+}
+
+WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out,
+                               std::unique_ptr<LogFile> log)
+    : strategy(std::move(strategy)), logFile(std::move(log)), out(out) {}
+
+int WinBoardOstrel::run(std::FILE* input) {
+    try {
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        log(std::to_string(now.count()) + "\r\n");
+        std::string line;
+        for (;;) {
+            const int c = std::fgetc(input);
+            if (c == EOF) {
+                if (std::ferror(input) != 0) {
+                    throw std::system_error(errno, std::generic_category(),
+                                            "read error on standard input");
+                }
+                // The end of input ends the engine; an unfinished last line counts first.
+                if (!line.empty()) {
+                    log(line + "\r\n");
+                    process(line);
+                }
+                return 0;
+            }
+            line += static_cast<char>(c);
+            if (c == '\n') {
+                log(line + "\r\n");
+                if (!process(line)) {
+                    return 0;
+                }
+                line.clear();
+            }
+        }
+    } catch (const std::bad_alloc& e) {
+        reportFailure("out of memory", e.what());
+    } catch (const std::out_of_range& e) {
+        reportFailure("out of range", e.what());
+    } catch (const std::system_error& e) {
+        reportFailure("system error", e.what());
+    } catch (const std::exception& e) {
+        reportFailure("failure", e.what());
+    }
+    return 1;
+}
+
+bool WinBoardOstrel::process(std::string_view line) {
+    currentLine = line;
+    const std::string_view text = trim(line);
+    if (text.empty()) {
+        return true;
+    }
+    if (!isCommand(text)) {
+        processMove(text);
+        return true;
+    }
+    if (contains(text, "quit")) {
+        return false;
+    }
+    if (contains(text, "go")) {
+        if (!board) {
+            out.writeLine("Error (no game in progress): " + std::string(text));
+            return true;
+        }
+        forceModeOn = false;
+        makeMove();
+    } else if (contains(text, "new")) {
+        forceModeOn = false;
+        board.emplace();
+    } else if (contains(text, "force")) {
+        forceModeOn = true;
+    } else if (contains(text, "print")) {
+        // The board text holds its own line feeds; the terminator adds the empty line.
+        out.writeLine(board ? board->toString() : "null");
+    } else if (contains(text, "nopost")) {
+        strategy->setThinkingOutputOn(false);
+    } else if (contains(text, "post")) {
+        strategy->setThinkingOutputOn(true);
+    }
+    return true;
+}
+
+void WinBoardOstrel::processMove(std::string_view text) {
+    // GUIs send lines that are no moves ("name Fred", edit-mode lines, "exit"): such a line is
+    // answered as an unknown command and changes nothing. "Illegal move" would be taken for a
+    // claim that the opponent's move was illegal.
+    if (!isReadableMove(text)) {
+        out.writeLine("Error (unknown command): " + std::string(text));
+        return;
+    }
+    if (!board) {
+        out.writeLine("Error (no game in progress): " + std::string(text));
+        return;
+    }
+    board = board->applyMove(Move(text, *board));
+    out.writeLine(decimal(board->hashCode()));
+    if (!forceModeOn) {
+        makeMove();
+    }
+}
+
+void WinBoardOstrel::makeMove() {
+    const std::optional<Move> move = strategy->makeMove(*board);
+    if (!move) {
+        out.writeLine("resign");
+        return;
+    }
+    // The engine promotes to a queen only; the protocol wants the piece written.
+    const int piece = board->getFigure(move->getFrom());
+    const int row = move->getTo() / Board::LEN;
+    const bool promotes = (piece == Figure::WP && row == 7) || (piece == Figure::BP && row == 0);
+    out.writeLine("move " + move->toString() + (promotes ? "q" : ""));
+    board = board->applyMove(*move);
+    out.writeLine(decimal(board->hashCode()));
+}
+
+void WinBoardOstrel::log(std::string_view received) {
+    if (logFile) {
+        logFile->write(received);
+    }
+}
+
+void WinBoardOstrel::reportFailure(std::string_view kind, std::string_view message) {
+    out.writeLine("Error (" + std::string(kind) + "): " + std::string(message));
+    out.writeLine("    in WinBoardOstrel::process, line \"" + std::string(trim(currentLine)) +
+                  "\"");
+    out.writeLine("    in WinBoardOstrel::run");
+    out.writeLine("    in WinBoardOstrel::main");
+}
+
+}  // namespace ostrel

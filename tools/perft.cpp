@@ -1,0 +1,100 @@
+// Counts the leaves of the move tree, the standard proof of a move generator.
+//
+//   ostrel-perft [--pseudo] DEPTH [MOVE...]
+//
+// The moves are coordinate texts applied from the initial position exactly as the engine
+// applies an opponent's moves. Each root move's count is printed in generation order, then the
+// total. Legal mode counts the moves the validator accepts; --pseudo the generator's raw list.
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ostrel/AdvancedMoveValidator.h"
+#include "ostrel/AttackDiagramBuilder.h"
+#include "ostrel/Board.h"
+#include "ostrel/MoveGenerator.h"
+
+namespace {
+
+using ostrel::Board;
+using ostrel::Move;
+
+struct Perft {
+    bool pseudo = false;
+    ostrel::MoveGenerator generator;
+    ostrel::AttackDiagramBuilder builder;
+
+    // A move is legal when it does not leave the mover's king attacked; the generator has
+    // already tested castling. This is the validator's rule, without its list search.
+    bool legal(const Board& after) const {
+        const ostrel::AttackDiagram d = builder.buildAttackDiagram(after);
+        return after.getWhiteToMove() ? !d.isCheckToBlack() : !d.isCheckToWhite();
+    }
+
+    std::uint64_t count(const Board& board, int depth) const {
+        std::uint64_t leaves = 0;
+        for (const Move m : generator.generateMoves(board)) {
+            const Board child = board.applyMove(m);
+            if (!pseudo && !legal(child)) {
+                continue;
+            }
+            leaves += depth <= 1 ? 1 : count(child, depth - 1);
+        }
+        return leaves;
+    }
+};
+
+int usage() {
+    std::cerr << "usage: ostrel-perft [--pseudo] DEPTH [MOVE...]\n"
+                 "  DEPTH  plies to count, 1 or more\n"
+                 "  MOVE   coordinate moves from the initial position, such as e2e4\n";
+    return 2;
+}
+
+bool isSquare(std::string_view s) {
+    return s.size() >= 2 && s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    Perft perft;
+    if (!args.empty() && args.front() == "--pseudo") {
+        perft.pseudo = true;
+        args.erase(args.begin());
+    }
+    if (args.empty()) {
+        return usage();
+    }
+    int depth = 0;
+    const std::string_view d = args.front();
+    const auto [end, ec] = std::from_chars(d.data(), d.data() + d.size(), depth);
+    if (ec != std::errc() || end != d.data() + d.size() || depth < 1 || depth > 12) {
+        return usage();
+    }
+    Board board;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view text = args[i];
+        if (text.size() < 4 || text.size() > 5 || !isSquare(text) || !isSquare(text.substr(2))) {
+            std::cerr << "ostrel-perft: \"" << text << "\" is not a coordinate move\n";
+            return usage();
+        }
+        board = board.applyMove(Move(text, board));
+    }
+    std::uint64_t total = 0;
+    for (const Move m : perft.generator.generateMoves(board)) {
+        const Board child = board.applyMove(m);
+        if (!perft.pseudo && !perft.legal(child)) {
+            continue;
+        }
+        const std::uint64_t n = depth <= 1 ? 1 : perft.count(child, depth - 1);
+        std::cout << m.toString() << ": " << n << '\n';
+        total += n;
+    }
+    std::cout << "total: " << total << std::endl;
+    return 0;
+}
