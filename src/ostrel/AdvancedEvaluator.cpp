@@ -16,7 +16,7 @@ static_assert(
     "the board's material sum must use the evaluator's piece values");
 
 double AdvancedEvaluator::evaluate(const Board& board) {
-    return score(board, AttackDiagramBuilder().buildAttackDiagram(board));
+    return evaluate(board, AttackDiagramBuilder().buildAttackDiagram(board));
 }
 
 }  // namespace ostrel

@@ -18,32 +18,35 @@ class AdvancedEvaluator final : public Evaluator {
 
     double evaluate(const Board& board) override;
     double evaluate(const Board& board, const AttackDiagram& diagram) override {
-        return score(board, diagram);
+        return score(board.getSets(), diagram, board.getHistoryBits(), board.getWhiteToMove());
     }
     double getInf() override { return INF; }
 
-    // The evaluation itself, callable without a virtual call.
-    static double score(const Board& board, const AttackDiagram& diagram);
+    // The evaluation itself, from what it reads of a board: its piece sets, its diagram, its
+    // castling history bits and the side to move.
+    static double score(const PieceSets& sets, const AttackDiagram& diagram, std::uint8_t history,
+                        bool whiteToMove);
 
   private:
-    static double evaluateMaterialAndAttacks(const Board& board, const AttackDiagram& diagram);
-    static double evaluateCenterPawns(const Board& board, double s);
-    static double evaluateCastling(const Board& board, double s);
+    static double evaluateMaterialAndAttacks(const PieceSets& sets, const AttackDiagram& diagram);
+    static double evaluateCenterPawns(const PieceSets& sets, double s);
+    static double evaluateCastling(std::uint8_t history, double s);
 };
 
-inline double AdvancedEvaluator::score(const Board& board, const AttackDiagram& diagram) {
-    double s = evaluateMaterialAndAttacks(board, diagram);
-    s = evaluateCenterPawns(board, s);
-    s = evaluateCastling(board, s);
+inline double AdvancedEvaluator::score(const PieceSets& sets, const AttackDiagram& diagram,
+                                       std::uint8_t history, bool whiteToMove) {
+    double s = evaluateMaterialAndAttacks(sets, diagram);
+    s = evaluateCenterPawns(sets, s);
+    s = evaluateCastling(history, s);
     // A change of sign only: 0.0 becomes -0.0 for Black.
-    return board.getWhiteToMove() ? s : -s;
+    return whiteToMove ? s : -s;
 }
 
-inline double AdvancedEvaluator::evaluateMaterialAndAttacks(const Board& board,
+inline double AdvancedEvaluator::evaluateMaterialAndAttacks(const PieceSets& sets,
                                                             const AttackDiagram& diagram) {
-    // The board keeps its material as a sum of whole numbers, which the double holds exactly:
-    // the same value as adding the piece values square by square.
-    double s = static_cast<double>(board.getMaterial());
+    // The material is kept as a sum of whole numbers, which the double holds exactly: the same
+    // value as adding the piece values square by square.
+    double s = static_cast<double>(sets.material);
     const double delta = static_cast<double>(diagram.getWhiteTotal()) /
                              static_cast<double>(diagram.getBlackTotal()) -
                          1.0;
@@ -51,28 +54,31 @@ inline double AdvancedEvaluator::evaluateMaterialAndAttacks(const Board& board,
     return s;
 }
 
-inline double AdvancedEvaluator::evaluateCenterPawns(const Board& board, double s) {
-    for (const int sq : {27, 28, 35, 36}) {  // d4, e4, d5, e5
-        const int figure = board.figureAt(sq);
-        if (figure == Figure::WP) {
+inline double AdvancedEvaluator::evaluateCenterPawns(const PieceSets& sets, double s) {
+    // Square by square, d4, e4, d5, e5: the additions round, so their order is kept.
+    const Bitboard white = sets.of(Figure::WP);
+    const Bitboard black = sets.of(Figure::BP);
+    for (const int sq : {27, 28, 35, 36}) {
+        if ((white & squareBit(sq)) != 0) {
             s += 0.2;
         }
-        if (figure == Figure::BP) {
+        if ((black & squareBit(sq)) != 0) {
             s -= 0.2;
         }
     }
     return s;
 }
 
-inline double AdvancedEvaluator::evaluateCastling(const Board& board, double s) {
-    if (board.getCastledWhite()) {
+inline double AdvancedEvaluator::evaluateCastling(std::uint8_t history, double s) {
+    auto has = [history](std::uint8_t flags) { return (history & flags) == flags; };
+    if (has(Board::CASTLED_WHITE)) {
         s += 1.0;
-    } else if (board.getWhiteKingMoved() || (board.getRooka1Moved() && board.getRookh1Moved())) {
+    } else if (has(Board::WHITE_KING_MOVED) || has(Board::ROOK_A1_MOVED | Board::ROOK_H1_MOVED)) {
         s -= 1.0;
     }
-    if (board.getCastledBlack()) {
+    if (has(Board::CASTLED_BLACK)) {
         s -= 1.0;
-    } else if (board.getBlackKingMoved() || (board.getRooka8Moved() && board.getRookh8Moved())) {
+    } else if (has(Board::BLACK_KING_MOVED) || has(Board::ROOK_A8_MOVED | Board::ROOK_H8_MOVED)) {
         s += 1.0;
     }
     return s;

@@ -5,6 +5,7 @@
 
 #include "ostrel/AttackTables.h"
 #include "ostrel/Figure.h"
+#include "ostrel/PieceSets.h"
 
 namespace ostrel {
 
@@ -37,9 +38,8 @@ class AttackDiagram final {
 
   private:
     friend class AttackDiagramBuilder;
-    AttackDiagram(const std::array<Bitboard, Figure::COUNT>& byCode, int whiteStepReach,
-                  int blackStepReach)
-        : byCode(byCode), stepReach{whiteStepReach, blackStepReach} {}
+    explicit AttackDiagram(const PieceSets& sets)
+        : byCode(sets.byCode), stepReach{sets.stepReach[0], sets.stepReach[1]} {}
 
     Bitboard set(int figure) const { return byCode[static_cast<std::size_t>(figure)]; }
     Bitboard occupied() const { return ~byCode[Figure::NONE]; }

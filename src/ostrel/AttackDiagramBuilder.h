@@ -10,11 +10,11 @@ namespace ostrel {
 class AttackDiagramBuilder final {
   public:
     // The diagram of the board; the side to move plays no part in it.
-    AttackDiagram buildAttackDiagram(const Board& board) const;
+    AttackDiagram buildAttackDiagram(const Board& board) const {
+        return AttackDiagram(board.getSets());
+    }
+    // The same from the piece sets alone, for a successor the search has not made a board of.
+    AttackDiagram buildAttackDiagram(const PieceSets& sets) const { return AttackDiagram(sets); }
 };
-
-inline AttackDiagram AttackDiagramBuilder::buildAttackDiagram(const Board& board) const {
-    return AttackDiagram(board.getPieceSets(), board.getStepReach(0), board.getStepReach(1));
-}
 
 }  // namespace ostrel

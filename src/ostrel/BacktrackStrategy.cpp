@@ -29,11 +29,33 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     if (depth == maxDepth + 1) {
         return evaluator.evaluate(board, diagram);
     }
-    double s = -evaluator.getInf();
     const MoveList moves = generator.generateMoves(board, diagram);
+    if (depth == maxDepth) {
+        return searchMoves(moves, depth, a, b, [&board, this](Move move, double, double) {
+            return horizon(board.successor(move));
+        });
+    }
+    return searchMoves(moves, depth, a, b, [&board, depth, this](Move move, double ca, double cb) {
+        return rec(board.applyMove(move), depth + 1, ca, cb);
+    });
+}
+
+double BacktrackStrategy::horizon(const Board::Successor& node) {
+    ++nodesSearched;
+    const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(node.sets);
+    if (node.whiteToMove ? diagram.isCheckToBlack() : diagram.isCheckToWhite()) {
+        return evaluator.getInf();
+    }
+    return AdvancedEvaluator::score(node.sets, diagram, node.history, node.whiteToMove);
+}
+
+template <class Child>
+double BacktrackStrategy::searchMoves(const MoveList& moves, int depth, double a, double b,
+                                      Child child) {
+    double s = -evaluator.getInf();
     for (const Move move : moves) {
-        const Board child = board.applyMove(move);
-        const double value = -rec(child, depth + 1, -b, -a);
+        const double value = -child(move, -b, -a);
+        // The root keeps the first move with the best value: a later equal one never replaces it.
         if (value > s) {
             if (depth == 1) {
                 moveToMake = move;

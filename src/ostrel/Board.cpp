@@ -7,9 +7,6 @@ namespace ostrel {
 
 namespace {
 
-// Index into byColor of each code: 0 white, 1 black, 2 the empty square.
-constexpr std::array<std::size_t, Figure::COUNT> COLOR_INDEX{2, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
-
 constexpr std::array<int, 8> BACK_RANK{Figure::WR, Figure::WN, Figure::WB, Figure::WQ,
                                        Figure::WK, Figure::WB, Figure::WN, Figure::WR};
 
@@ -32,6 +29,30 @@ int promotedFigure(char letter, bool white) {
     return white ? figure : figure + (Figure::BK - Figure::WK);
 }
 
+// The history bits that leaving, and landing on, each square sets. Leaving a king or rook
+// square spends that right whatever piece moves; landing on a rook corner spends it too, since
+// the rook that stood there has been taken and must not castle.
+constexpr std::array<std::uint8_t, 64> makeLeaveFlags() {
+    std::array<std::uint8_t, 64> flags{};
+    flags[0] = Board::ROOK_A1_MOVED;
+    flags[7] = Board::ROOK_H1_MOVED;
+    flags[56] = Board::ROOK_A8_MOVED;
+    flags[63] = Board::ROOK_H8_MOVED;
+    flags[4] = Board::WHITE_KING_MOVED;
+    flags[60] = Board::BLACK_KING_MOVED;
+    return flags;
+}
+constexpr std::array<std::uint8_t, 64> makeLandFlags() {
+    std::array<std::uint8_t, 64> flags{};
+    flags[0] = Board::ROOK_A1_MOVED;
+    flags[7] = Board::ROOK_H1_MOVED;
+    flags[56] = Board::ROOK_A8_MOVED;
+    flags[63] = Board::ROOK_H8_MOVED;
+    return flags;
+}
+constexpr std::array<std::uint8_t, 64> LEAVE_FLAGS = makeLeaveFlags();
+constexpr std::array<std::uint8_t, 64> LAND_FLAGS = makeLandFlags();
+
 }  // namespace
 
 std::uint64_t Board::newIdentity() {
@@ -41,8 +62,7 @@ std::uint64_t Board::newIdentity() {
 }
 
 Board::Board() : identity(newIdentity()) {
-    byCode[Figure::NONE] = ~Bitboard{0};
-    byColor[2] = ~Bitboard{0};
+    sets.byCode[Figure::NONE] = ~Bitboard{0};
     for (int column = 0; column < LEN; ++column) {
         const int back = BACK_RANK[static_cast<std::size_t>(column)];
         setFigure(column, back);
@@ -52,10 +72,14 @@ Board::Board() : identity(newIdentity()) {
     }
 }
 
-Board::Board(std::string_view placement, bool whiteToMove, CastlingHistory history)
-    : whiteToMove(whiteToMove), history(history), identity(newIdentity()) {
-    byCode[Figure::NONE] = ~Bitboard{0};
-    byColor[2] = ~Bitboard{0};
+Board::Board(std::string_view placement, bool whiteToMove, CastlingHistory h)
+    : whiteToMove(whiteToMove), identity(newIdentity()) {
+    history = static_cast<std::uint8_t>(
+        (h.castledWhite ? CASTLED_WHITE : 0) | (h.castledBlack ? CASTLED_BLACK : 0) |
+        (h.rooka1Moved ? ROOK_A1_MOVED : 0) | (h.rooka8Moved ? ROOK_A8_MOVED : 0) |
+        (h.rookh1Moved ? ROOK_H1_MOVED : 0) | (h.rookh8Moved ? ROOK_H8_MOVED : 0) |
+        (h.whiteKingMoved ? WHITE_KING_MOVED : 0) | (h.blackKingMoved ? BLACK_KING_MOVED : 0));
+    sets.byCode[Figure::NONE] = ~Bitboard{0};
     int k = 0;
     for (const char c : placement) {
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
@@ -77,10 +101,7 @@ Board::Board(std::string_view placement, bool whiteToMove, CastlingHistory histo
 
 Board::Board(const Board& b)
     : field(b.field),
-      byCode(b.byCode),
-      byColor(b.byColor),
-      material(b.material),
-      stepReach(b.stepReach),
+      sets(b.sets),
       whiteToMove(b.whiteToMove),
       history(b.history),
       lastMove(b.lastMove),
@@ -88,15 +109,25 @@ Board::Board(const Board& b)
 
 Board& Board::operator=(const Board& b) {
     field = b.field;
-    byCode = b.byCode;
-    byColor = b.byColor;
-    material = b.material;
-    stepReach = b.stepReach;
+    sets = b.sets;
     whiteToMove = b.whiteToMove;
     history = b.history;
     lastMove = b.lastMove;
     identity = newIdentity();
     return *this;
+}
+
+CastlingHistory Board::getHistory() const {
+    CastlingHistory h;
+    h.castledWhite = getCastledWhite();
+    h.castledBlack = getCastledBlack();
+    h.rooka1Moved = getRooka1Moved();
+    h.rooka8Moved = getRooka8Moved();
+    h.rookh1Moved = getRookh1Moved();
+    h.rookh8Moved = getRookh8Moved();
+    h.whiteKingMoved = getWhiteKingMoved();
+    h.blackKingMoved = getBlackKingMoved();
+    return h;
 }
 
 int Board::getFigure(int pos) const {
@@ -108,18 +139,7 @@ int Board::getFigure(int pos) const {
 
 void Board::setFigure(int pos, int figure) {
     const auto i = static_cast<std::size_t>(pos);
-    const int old = field[i];
-    const Bitboard bit = squareBit(pos);
-    byCode[static_cast<std::size_t>(old)] &= ~bit;
-    byCode[static_cast<std::size_t>(figure)] |= bit;
-    const std::size_t oldColor = COLOR_INDEX[static_cast<std::size_t>(old)];
-    const std::size_t newColor = COLOR_INDEX[static_cast<std::size_t>(figure)];
-    byColor[oldColor] &= ~bit;
-    byColor[newColor] |= bit;
-    stepReach[oldColor] -= AttackTables::stepReach(old, pos);
-    stepReach[newColor] += AttackTables::stepReach(figure, pos);
-    material += Figure::VALUES[static_cast<std::size_t>(figure)] -
-                Figure::VALUES[static_cast<std::size_t>(old)];
+    sets.put(pos, field[i], figure);
     field[i] = static_cast<std::int8_t>(figure);
 }
 
@@ -132,13 +152,22 @@ Board Board::applyMove(const Move& move) const {
                                 " names a square outside 0..63");
     }
     const int piece = figureAt(from);
-    next.setFigure(to, piece);
-    next.setFigure(from, Figure::NONE);
+    const int captured = figureAt(to);
+    if (piece != Figure::NONE && from != to) {
+        next.sets.move(from, to, piece, captured);
+        next.field[static_cast<std::size_t>(to)] = static_cast<std::int8_t>(piece);
+        next.field[static_cast<std::size_t>(from)] = Figure::NONE;
+    } else {
+        // Whatever stood on `to` is replaced by what stood on `from`, then `from` is emptied;
+        // a move onto its own square so loses its piece.
+        next.setFigure(to, piece);
+        next.setFigure(from, Figure::NONE);
+    }
 
     // An opponent's en passant capture: a pawn stepping diagonally onto an empty square takes
     // the enemy pawn beside its from-square. The engine never generates such a move, but must
     // follow one played against it or its board leaves the game's.
-    if ((piece == Figure::WP || piece == Figure::BP) && figureAt(to) == Figure::NONE &&
+    if ((piece == Figure::WP || piece == Figure::BP) && captured == Figure::NONE &&
         std::abs(to % LEN - from % LEN) == 1 && std::abs(to / LEN - from / LEN) == 1) {
         const int beside = from / LEN * LEN + to % LEN;
         if (figureAt(beside) == (piece == Figure::WP ? Figure::BP : Figure::WP)) {
@@ -146,38 +175,13 @@ Board Board::applyMove(const Move& move) const {
         }
     }
 
-    CastlingHistory& h = next.history;
-    // Leaving a king or rook square spends that right, whatever piece moves. Landing on a rook
-    // corner spends it too: the rook that stood there has been taken, and must not castle.
-    h.whiteKingMoved |= from == 4;
-    h.blackKingMoved |= from == 60;
-    h.rooka1Moved |= from == 0 || to == 0;
-    h.rooka8Moved |= from == 56 || to == 56;
-    h.rookh1Moved |= from == 7 || to == 7;
-    h.rookh8Moved |= from == 63 || to == 63;
+    next.history |=
+        LEAVE_FLAGS[static_cast<std::size_t>(from)] | LAND_FLAGS[static_cast<std::size_t>(to)];
 
     // The rook's part of castling, chosen by the kind and the side to move. The rook squares are
     // written whatever stood on them.
-    if (move.getCastling() == Move::CASTLING_SHORT) {
-        if (whiteToMove) {
-            h.whiteKingMoved = h.rookh1Moved = h.castledWhite = true;
-            next.setFigure(5, Figure::WR);
-            next.setFigure(7, Figure::NONE);
-        } else {
-            h.blackKingMoved = h.rookh8Moved = h.castledBlack = true;
-            next.setFigure(61, Figure::BR);
-            next.setFigure(63, Figure::NONE);
-        }
-    } else if (move.getCastling() == Move::CASTLING_LONG) {
-        if (whiteToMove) {
-            h.whiteKingMoved = h.rooka1Moved = h.castledWhite = true;
-            next.setFigure(3, Figure::WR);
-            next.setFigure(0, Figure::NONE);
-        } else {
-            h.blackKingMoved = h.rooka8Moved = h.castledBlack = true;
-            next.setFigure(59, Figure::BR);
-            next.setFigure(56, Figure::NONE);
-        }
+    if (move.getCastling() != Move::NO_CASTLING) {
+        next.castleRook(move.getCastling() == Move::CASTLING_SHORT, whiteToMove);
     }
 
     // Promotion is decided by the side that moves and the row reached. The engine's own
@@ -194,6 +198,51 @@ Board Board::applyMove(const Move& move) const {
     next.lastMove = move;
     next.whiteToMove = !whiteToMove;
     return next;
+}
+
+Board::Successor Board::successor(const Move& generated) const {
+    // A generated move names an own piece on `from` and another square `to`; a castling move's
+    // rook squares differ from both, and a pawn's diagonal step always captures, so the steps of
+    // applyMove reduce to these.
+    const int from = generated.getFrom();
+    const int to = generated.getTo();
+    const int piece = figureAt(from);
+    Successor next{sets,
+                   static_cast<std::uint8_t>(history | LEAVE_FLAGS[static_cast<std::size_t>(from)] |
+                                             LAND_FLAGS[static_cast<std::size_t>(to)]),
+                   !whiteToMove};
+    next.sets.move(from, to, piece, figureAt(to));
+    if (generated.getCastling() != Move::NO_CASTLING) {
+        const bool kingSide = generated.getCastling() == Move::CASTLING_SHORT;
+        const int rookFrom = whiteToMove ? (kingSide ? 7 : 0) : (kingSide ? 63 : 56);
+        const int rookTo = whiteToMove ? (kingSide ? 5 : 3) : (kingSide ? 61 : 59);
+        next.sets.put(rookTo, figureAt(rookTo), whiteToMove ? Figure::WR : Figure::BR);
+        next.sets.put(rookFrom, figureAt(rookFrom), Figure::NONE);
+        next.history |= castlingFlags(kingSide, whiteToMove);
+    }
+    if ((piece == Figure::WP && whiteToMove && to / LEN == 7) ||
+        (piece == Figure::BP && !whiteToMove && to / LEN == 0)) {
+        next.sets.put(to, piece, whiteToMove ? Figure::WQ : Figure::BQ);
+    }
+    return next;
+}
+
+std::uint8_t Board::castlingFlags(bool kingSide, bool white) {
+    if (white) {
+        return WHITE_KING_MOVED | CASTLED_WHITE | (kingSide ? ROOK_H1_MOVED : ROOK_A1_MOVED);
+    }
+    return BLACK_KING_MOVED | CASTLED_BLACK | (kingSide ? ROOK_H8_MOVED : ROOK_A8_MOVED);
+}
+
+void Board::castleRook(bool kingSide, bool white) {
+    history |= castlingFlags(kingSide, white);
+    if (white) {
+        setFigure(kingSide ? 5 : 3, Figure::WR);
+        setFigure(kingSide ? 7 : 0, Figure::NONE);
+    } else {
+        setFigure(kingSide ? 61 : 59, Figure::BR);
+        setFigure(kingSide ? 63 : 56, Figure::NONE);
+    }
 }
 
 std::string Board::toString() const {

@@ -9,6 +9,7 @@
 #include "ostrel/AttackTables.h"
 #include "ostrel/Figure.h"
 #include "ostrel/Move.h"
+#include "ostrel/PieceSets.h"
 #include "ostrel/Position.h"
 
 namespace ostrel {
@@ -52,28 +53,44 @@ class Board final {
     int figureAt(int pos) const { return field[static_cast<std::size_t>(pos)]; }
 
     bool getWhiteToMove() const { return whiteToMove; }
-    bool getCastledWhite() const { return history.castledWhite; }
-    bool getCastledBlack() const { return history.castledBlack; }
-    bool getRooka1Moved() const { return history.rooka1Moved; }
-    bool getRooka8Moved() const { return history.rooka8Moved; }
-    bool getRookh1Moved() const { return history.rookh1Moved; }
-    bool getRookh8Moved() const { return history.rookh8Moved; }
-    bool getWhiteKingMoved() const { return history.whiteKingMoved; }
-    bool getBlackKingMoved() const { return history.blackKingMoved; }
-    const CastlingHistory& getHistory() const { return history; }
+    bool getCastledWhite() const { return has(CASTLED_WHITE); }
+    bool getCastledBlack() const { return has(CASTLED_BLACK); }
+    bool getRooka1Moved() const { return has(ROOK_A1_MOVED); }
+    bool getRooka8Moved() const { return has(ROOK_A8_MOVED); }
+    bool getRookh1Moved() const { return has(ROOK_H1_MOVED); }
+    bool getRookh8Moved() const { return has(ROOK_H8_MOVED); }
+    bool getWhiteKingMoved() const { return has(WHITE_KING_MOVED); }
+    bool getBlackKingMoved() const { return has(BLACK_KING_MOVED); }
+    CastlingHistory getHistory() const;
     const std::optional<Move>& getLastMove() const { return lastMove; }
 
     // The squares holding a code (NONE gives the empty squares).
-    Bitboard pieces(int figure) const { return byCode[static_cast<std::size_t>(figure)]; }
-    const std::array<Bitboard, Figure::COUNT>& getPieceSets() const { return byCode; }
-    Bitboard whitePieces() const { return byColor[0]; }
-    Bitboard blackPieces() const { return byColor[1]; }
-    Bitboard occupied() const { return ~byCode[Figure::NONE]; }
+    Bitboard pieces(int figure) const { return sets.of(figure); }
+    const PieceSets& getSets() const { return sets; }
+    Bitboard whitePieces() const {
+        return sets.of(Figure::WK) | sets.of(Figure::WQ) | sets.of(Figure::WB) |
+               sets.of(Figure::WN) | sets.of(Figure::WR) | sets.of(Figure::WP);
+    }
+    Bitboard blackPieces() const {
+        return sets.of(Figure::BK) | sets.of(Figure::BQ) | sets.of(Figure::BB) |
+               sets.of(Figure::BN) | sets.of(Figure::BR) | sets.of(Figure::BP);
+    }
+    Bitboard occupied() const { return ~sets.of(Figure::NONE); }
     // The sum of Figure::VALUES over the squares, kings included.
-    int getMaterial() const { return material; }
-    // The squares reached by the kings, knights and pawns of a side (0 white, 1 black), counted
-    // per piece: their part of the attack totals, which occupancy does not change.
-    int getStepReach(int side) const { return stepReach[static_cast<std::size_t>(side)]; }
+    int getMaterial() const { return sets.material; }
+    // The squares reached by the kings, knights and pawns of a side (0 white, 1 black).
+    int getStepReach(int side) const { return sets.stepReach[static_cast<std::size_t>(side)]; }
+    // The castling history as the bits below.
+    std::uint8_t getHistoryBits() const { return history; }
+
+    // What the search reads of the board a generated move leads to, made without that board: the
+    // same as applyMove gives for any move the generator lists on this board.
+    struct Successor {
+        PieceSets sets;
+        std::uint8_t history;
+        bool whiteToMove;
+    };
+    Successor successor(const Move& generated) const;
 
     // The board after the move; this board is unchanged. Throws std::out_of_range when from or
     // to lies outside 0..63. Nothing else about the move is checked.
@@ -86,18 +103,28 @@ class Board final {
     // storage is made, never shared by two boards.
     std::uint64_t hashCode() const { return identity; }
 
+    // The castling history as bits, one per flag.
+    static constexpr std::uint8_t CASTLED_WHITE = 1;
+    static constexpr std::uint8_t CASTLED_BLACK = 2;
+    static constexpr std::uint8_t ROOK_A1_MOVED = 4;
+    static constexpr std::uint8_t ROOK_A8_MOVED = 8;
+    static constexpr std::uint8_t ROOK_H1_MOVED = 16;
+    static constexpr std::uint8_t ROOK_H8_MOVED = 32;
+    static constexpr std::uint8_t WHITE_KING_MOVED = 64;
+    static constexpr std::uint8_t BLACK_KING_MOVED = 128;
+
   private:
+    bool has(std::uint8_t flag) const { return (history & flag) != 0; }
     void setFigure(int pos, int figure);
+    // Puts the rook beside the castled king and empties its corner, and records the castling.
+    void castleRook(bool kingSide, bool white);
+    static std::uint8_t castlingFlags(bool kingSide, bool white);
     static std::uint64_t newIdentity();
 
     std::array<std::int8_t, SIZE> field{};
-    // byCode[c]: squares holding code c; byColor[0] white, [1] black, [2] empty.
-    std::array<Bitboard, Figure::COUNT> byCode{};
-    std::array<Bitboard, 3> byColor{};
-    int material = 0;
-    std::array<int, 3> stepReach{};
+    PieceSets sets;
     bool whiteToMove = true;
-    CastlingHistory history;
+    std::uint8_t history = 0;
     std::optional<Move> lastMove;
     std::uint64_t identity;
 };

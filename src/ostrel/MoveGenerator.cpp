@@ -1,5 +1,8 @@
 #include "ostrel/MoveGenerator.h"
 
+#include <array>
+#include <cstdint>
+
 namespace ostrel {
 
 namespace {
@@ -16,6 +19,9 @@ constexpr std::array<std::array<int, 2>, 8> DIRECTIONS{{
     {-1, 1},
     {-1, -1},  // bishop
 }};
+// Whether a direction runs towards higher square numbers, where the nearest square of a set
+// along the ray is its lowest.
+constexpr std::array<bool, 8> ASCENDING{false, true, true, false, true, true, false, false};
 constexpr std::array<std::array<int, 2>, 8> KNIGHT_STEPS{{
     {1, 2},
     {1, -2},
@@ -27,43 +33,59 @@ constexpr std::array<std::array<int, 2>, 8> KNIGHT_STEPS{{
     {-2, -1},
 }};
 
-// Per square and direction, the squares along the ray up to the edge, nearest first; found
-// once from row and column so that no step wraps around the board's edge.
-struct Ray {
-    std::uint8_t length;
-    std::array<std::int8_t, 7> squares;
-};
+// Squares found once from row and column, so that no step wraps around the board's edge.
 struct Steps {
     std::uint8_t length;
     std::array<std::int8_t, 8> squares;
 };
+struct PawnSteps {
+    std::int8_t push;          // the square ahead, or -1
+    std::int8_t doublePush;    // two ahead from the starting row, or -1
+    std::int8_t captureRight;  // towards column + 1, or -1
+    std::int8_t captureLeft;   // towards column - 1, or -1
+};
 struct Tables {
-    std::array<std::array<Ray, 8>, 64> rays;
+    std::array<std::array<Bitboard, 64>, 8> rays;  // by direction, then square
     std::array<Steps, 64> knight;
+    std::array<Steps, 64> king;
+    std::array<std::array<PawnSteps, 64>, 2> pawn;  // white, black
 };
 
 constexpr Tables makeTables() {
     Tables t{};
     for (int sq = 0; sq < 64; ++sq) {
+        const auto i = static_cast<std::size_t>(sq);
         const int row = sq / 8;
         const int column = sq % 8;
         for (std::size_t d = 0; d < DIRECTIONS.size(); ++d) {
-            Ray& ray = t.rays[static_cast<std::size_t>(sq)][d];
             for (int k = 1;; ++k) {
                 const int target = Position::getPosition(row + k * DIRECTIONS[d][0],
                                                          column + k * DIRECTIONS[d][1]);
                 if (target < 0) {
                     break;
                 }
-                ray.squares[ray.length++] = static_cast<std::int8_t>(target);
+                t.rays[d][i] |= squareBit(target);
+                if (k == 1) {
+                    t.king[i].squares[t.king[i].length++] = static_cast<std::int8_t>(target);
+                }
             }
         }
-        Steps& steps = t.knight[static_cast<std::size_t>(sq)];
         for (const auto& step : KNIGHT_STEPS) {
             const int target = Position::getPosition(row + step[0], column + step[1]);
             if (target >= 0) {
-                steps.squares[steps.length++] = static_cast<std::int8_t>(target);
+                t.knight[i].squares[t.knight[i].length++] = static_cast<std::int8_t>(target);
             }
+        }
+        for (std::size_t side = 0; side < 2; ++side) {
+            const int step = side == 0 ? 1 : -1;
+            const int startRow = side == 0 ? 1 : 6;
+            PawnSteps& p = t.pawn[side][i];
+            p.push = static_cast<std::int8_t>(Position::getPosition(row + step, column));
+            p.doublePush = static_cast<std::int8_t>(
+                row == startRow ? Position::getPosition(row + 2 * step, column) : -1);
+            p.captureRight =
+                static_cast<std::int8_t>(Position::getPosition(row + step, column + 1));
+            p.captureLeft = static_cast<std::int8_t>(Position::getPosition(row + step, column - 1));
         }
     }
     return t;
@@ -73,80 +95,110 @@ constexpr Tables TABLES = makeTables();
 
 }  // namespace
 
+// The working state of one generation.
+struct MoveGenerator::Generation {
+    const Board& board;
+    const AttackDiagram& diagram;
+    bool whiteToMove;
+    int own;  // the colour to move: 1 white, -1 black
+    Bitboard ownPieces;
+    Bitboard enemyPieces;
+    MoveList::Appender& result;
+};
+
 MoveList MoveGenerator::generateMoves(const Board& board) const {
     return generateMoves(board, attackDiagramBuilder.buildAttackDiagram(board));
 }
 
 MoveList MoveGenerator::generateMoves(const Board& board, const AttackDiagram& diagram) const {
-    MoveList result;
-    const bool whiteToMove = board.getWhiteToMove();
-    Generation g{board, diagram, whiteToMove, whiteToMove ? 1 : -1, result};
-    const int base = whiteToMove ? 0 : Figure::BK - Figure::WK;
-    // Ascending squares of the own pieces: the list's primary order.
-    for (Bitboard own = whiteToMove ? board.whitePieces() : board.blackPieces(); own != 0;
-         own &= own - 1) {
-        const int sq = std::countr_zero(own);
-        switch (board.figureAt(sq) - base) {
-            case Figure::WR:
-                addSlidingMoves(g, sq, 0, 4);
-                break;
-            case Figure::WN:
-                addKnightMoves(g, sq);
-                break;
-            case Figure::WB:
-                addSlidingMoves(g, sq, 4, 8);
-                break;
-            case Figure::WQ:
-                addSlidingMoves(g, sq, 0, 8);
-                break;
-            case Figure::WK:
-                addKingMoves(g, sq);
-                break;
-            default:
-                addPawnMoves(g, sq);
-                break;
+    MoveList list;
+    {
+        MoveList::Appender result(list);
+        const bool whiteToMove = board.getWhiteToMove();
+        const Bitboard white = board.whitePieces();
+        const Bitboard black = board.blackPieces();
+        Generation g{board,
+                     diagram,
+                     whiteToMove,
+                     whiteToMove ? 1 : -1,
+                     whiteToMove ? white : black,
+                     whiteToMove ? black : white,
+                     result};
+        const int base = whiteToMove ? 0 : Figure::BK - Figure::WK;
+        // Ascending squares of the own pieces: the list's primary order.
+        for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {
+            const int sq = std::countr_zero(own);
+            switch (board.figureAt(sq) - base) {
+                case Figure::WR:
+                    addSlidingMoves(g, sq, 0, 4);
+                    break;
+                case Figure::WN:
+                    addKnightMoves(g, sq);
+                    break;
+                case Figure::WB:
+                    addSlidingMoves(g, sq, 4, 8);
+                    break;
+                case Figure::WQ:
+                    addSlidingMoves(g, sq, 0, 8);
+                    break;
+                case Figure::WK:
+                    addKingMoves(g, sq);
+                    break;
+                default:
+                    addPawnMoves(g, sq);
+                    break;
+            }
         }
     }
-    return result;
+    return list;
 }
 
-void MoveGenerator::addSlidingMoves(Generation& g, int start, int firstDirection,
-                                    int lastDirection) {
-    const auto& rays = TABLES.rays[static_cast<std::size_t>(start)];
+// Along each direction: every square up to the first occupied one, which is taken when it
+// holds an enemy piece; nearest first.
+inline void MoveGenerator::addSlidingMoves(Generation& g, int start, int firstDirection,
+                                           int lastDirection) {
+    const Bitboard occupied = g.ownPieces | g.enemyPieces;
     for (int d = firstDirection; d < lastDirection; ++d) {
-        const Ray& ray = rays[static_cast<std::size_t>(d)];
-        for (std::size_t k = 0; k < ray.length; ++k) {
-            const int target = ray.squares[k];
-            const int color = Figure::getColor(g.board.figureAt(target));
-            if (color == g.own) {
-                break;
+        const auto& rays = TABLES.rays[static_cast<std::size_t>(d)];
+        const bool ascending = ASCENDING[static_cast<std::size_t>(d)];
+        Bitboard targets = rays[static_cast<std::size_t>(start)];
+        const Bitboard blockers = targets & occupied;
+        if (blockers != 0) {
+            const int nearest =
+                ascending ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+            targets ^= rays[static_cast<std::size_t>(nearest)];
+            targets &= ~g.ownPieces;
+        }
+        if (ascending) {
+            for (; targets != 0; targets &= targets - 1) {
+                g.result.add(start, std::countr_zero(targets));
             }
-            g.result.add(start, target);
-            if (color != 0) {
-                break;
+        } else {
+            for (; targets != 0;) {
+                const int target = 63 - std::countl_zero(targets);
+                g.result.add(start, target);
+                targets ^= squareBit(target);
             }
         }
     }
 }
 
-void MoveGenerator::addKnightMoves(Generation& g, int start) {
+inline void MoveGenerator::addKnightMoves(Generation& g, int start) {
     const Steps& steps = TABLES.knight[static_cast<std::size_t>(start)];
     for (std::size_t k = 0; k < steps.length; ++k) {
         const int target = steps.squares[k];
-        if (Figure::getColor(g.board.figureAt(target)) != g.own) {
+        if ((g.ownPieces & squareBit(target)) == 0) {
             g.result.add(start, target);
         }
     }
 }
 
 void MoveGenerator::addKingMoves(Generation& g, int start) {
-    const auto& rays = TABLES.rays[static_cast<std::size_t>(start)];
-    for (const Ray& ray : rays) {
-        if (ray.length > 0) {
-            const int target = ray.squares[0];
-            if (Figure::getColor(g.board.figureAt(target)) != g.own) {
-                g.result.add(start, target);
-            }
+    const Steps& steps = TABLES.king[static_cast<std::size_t>(start)];
+    for (std::size_t k = 0; k < steps.length; ++k) {
+        const int target = steps.squares[k];
+        if ((g.ownPieces & squareBit(target)) == 0) {
+            g.result.add(start, target);
         }
     }
     if (canCastleShort(g, start)) {
@@ -157,24 +209,22 @@ void MoveGenerator::addKingMoves(Generation& g, int start) {
     }
 }
 
-void MoveGenerator::addPawnMoves(Generation& g, int start) {
-    const int row = start / 8;
-    const int column = start % 8;
-    const int step = g.own;
-    const int startRow = g.own == 1 ? 1 : 6;
-    const int ahead = Position::getPosition(row + step, column);
-    if (ahead >= 0 && g.board.figureAt(ahead) == Figure::NONE) {
-        g.result.add(start, ahead);
-        const int twoAhead = Position::getPosition(row + 2 * step, column);
-        if (row == startRow && twoAhead >= 0 && g.board.figureAt(twoAhead) == Figure::NONE) {
-            g.result.add(start, twoAhead);
+// Straight ahead onto an empty square (and two ahead from the starting row when both are
+// empty), then the captures towards column + 1 and column - 1.
+inline void MoveGenerator::addPawnMoves(Generation& g, int start) {
+    const PawnSteps& p = TABLES.pawn[g.whiteToMove ? 0 : 1][static_cast<std::size_t>(start)];
+    const Bitboard occupied = g.ownPieces | g.enemyPieces;
+    if (p.push >= 0 && (occupied & squareBit(p.push)) == 0) {
+        g.result.add(start, p.push);
+        if (p.doublePush >= 0 && (occupied & squareBit(p.doublePush)) == 0) {
+            g.result.add(start, p.doublePush);
         }
     }
-    for (const int side : {1, -1}) {
-        const int target = Position::getPosition(row + step, column + side);
-        if (target >= 0 && Figure::getColor(g.board.figureAt(target)) == -g.own) {
-            g.result.add(start, target);
-        }
+    if (p.captureRight >= 0 && (g.enemyPieces & squareBit(p.captureRight)) != 0) {
+        g.result.add(start, p.captureRight);
+    }
+    if (p.captureLeft >= 0 && (g.enemyPieces & squareBit(p.captureLeft)) != 0) {
+        g.result.add(start, p.captureLeft);
     }
 }
 

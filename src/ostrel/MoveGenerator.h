@@ -1,8 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "ostrel/AttackDiagram.h"
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/Board.h"
@@ -23,13 +20,7 @@ class MoveGenerator final {
     MoveList generateMoves(const Board& board, const AttackDiagram& diagram) const;
 
   private:
-    struct Generation {
-        const Board& board;
-        const AttackDiagram& diagram;
-        bool whiteToMove;
-        int own;
-        MoveList& result;
-    };
+    struct Generation;
 
     static void addSlidingMoves(Generation& g, int start, int firstDirection, int lastDirection);
     static void addKnightMoves(Generation& g, int start);

@@ -25,15 +25,32 @@ class MoveList final {
     bool empty() const { return count == 0; }
     Move operator[](std::size_t i) const {
         assert(i < count);
-        const Entry& e = entries[i];
-        return {e.from, e.to, e.castling};
+        const std::uint32_t e = entries[i];
+        return {static_cast<int>(e & 0xFF), static_cast<int>((e >> 8) & 0xFF),
+                static_cast<int>(e >> 16)};
     }
 
     void add(int from, int to, int castling = Move::NO_CASTLING) {
         assert(count < CAPACITY);
-        entries[count++] = Entry{static_cast<std::int8_t>(from), static_cast<std::int8_t>(to),
-                                 static_cast<std::int8_t>(castling)};
+        entries[count++] = pack(from, to, castling);
     }
+
+    // Appends without touching the count until done, for the generator's inner loops.
+    class Appender {
+      public:
+        explicit Appender(MoveList& list) : list(list), next(list.entries.data() + list.count) {}
+        Appender(const Appender&) = delete;
+        Appender& operator=(const Appender&) = delete;
+        ~Appender() { list.count = static_cast<std::size_t>(next - list.entries.data()); }
+        void add(int from, int to, int castling = Move::NO_CASTLING) {
+            assert(next < list.entries.data() + CAPACITY);
+            *next++ = pack(from, to, castling);
+        }
+
+      private:
+        MoveList& list;
+        std::uint32_t* next;
+    };
 
     class Iterator {
       public:
@@ -53,15 +70,15 @@ class MoveList final {
     Iterator end() const { return {*this, count}; }
 
   private:
-    // Generated moves always name squares 0..63, so a byte each suffices.
-    struct Entry {
-        std::int8_t from;
-        std::int8_t to;
-        std::int8_t castling;
-    };
+    // Generated moves always name squares 0..63: from, to and castling kind a byte each.
+    static constexpr std::uint32_t pack(int from, int to, int castling) {
+        return static_cast<std::uint32_t>(from) | static_cast<std::uint32_t>(to) << 8 |
+               static_cast<std::uint32_t>(castling) << 16;
+    }
+
     std::size_t count = 0;
     // Left uninitialised: only the first `count` entries are ever read.
-    std::array<Entry, CAPACITY> entries;
+    std::array<std::uint32_t, CAPACITY> entries;
 };
 
 }  // namespace ostrel
