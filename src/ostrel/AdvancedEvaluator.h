@@ -18,38 +18,37 @@ class AdvancedEvaluator final : public Evaluator {
 
     double evaluate(const Board& board) override;
     double evaluate(const Board& board, const AttackDiagram& diagram) override {
-        return score(board.getSets(), diagram, board.getHistoryBits(), board.getWhiteToMove());
+        return score(board.getSets(), diagram.getWhiteTotal(), diagram.getBlackTotal(),
+                     board.getHistoryBits(), board.getWhiteToMove());
     }
     double getInf() override { return INF; }
 
-    // The evaluation itself, from what it reads of a board: its piece sets, its diagram, its
-    // castling history bits and the side to move.
-    static double score(const PieceSets& sets, const AttackDiagram& diagram, std::uint8_t history,
+    // The evaluation itself, from what it reads of a board: its piece sets, the two attack
+    // totals of its diagram, its castling history bits and the side to move.
+    static double score(const PieceSets& sets, int whiteTotal, int blackTotal, std::uint8_t history,
                         bool whiteToMove);
 
   private:
-    static double evaluateMaterialAndAttacks(const PieceSets& sets, const AttackDiagram& diagram);
+    static double evaluateMaterialAndAttacks(const PieceSets& sets, int whiteTotal, int blackTotal);
     static double evaluateCenterPawns(const PieceSets& sets, double s);
     static double evaluateCastling(std::uint8_t history, double s);
 };
 
-inline double AdvancedEvaluator::score(const PieceSets& sets, const AttackDiagram& diagram,
+inline double AdvancedEvaluator::score(const PieceSets& sets, int whiteTotal, int blackTotal,
                                        std::uint8_t history, bool whiteToMove) {
-    double s = evaluateMaterialAndAttacks(sets, diagram);
+    double s = evaluateMaterialAndAttacks(sets, whiteTotal, blackTotal);
     s = evaluateCenterPawns(sets, s);
     s = evaluateCastling(history, s);
     // A change of sign only: 0.0 becomes -0.0 for Black.
     return whiteToMove ? s : -s;
 }
 
-inline double AdvancedEvaluator::evaluateMaterialAndAttacks(const PieceSets& sets,
-                                                            const AttackDiagram& diagram) {
+inline double AdvancedEvaluator::evaluateMaterialAndAttacks(const PieceSets& sets, int whiteTotal,
+                                                            int blackTotal) {
     // The material is kept as a sum of whole numbers, which the double holds exactly: the same
     // value as adding the piece values square by square.
     double s = static_cast<double>(sets.material);
-    const double delta = static_cast<double>(diagram.getWhiteTotal()) /
-                             static_cast<double>(diagram.getBlackTotal()) -
-                         1.0;
+    const double delta = static_cast<double>(whiteTotal) / static_cast<double>(blackTotal) - 1.0;
     s += 2 * delta;
     return s;
 }

@@ -5,7 +5,7 @@ namespace ostrel {
 AttackDiagram::Counts AttackDiagram::counts(int side) const {
     const int offset = side == 0 ? 0 : Figure::BK - Figure::WK;
     const int pawnSide = side == 0 ? AttackTables::WHITE : AttackTables::BLACK;
-    const Bitboard occ = occupied();
+    const Bitboard occ = sets.occupied();
     Counts result{};
     auto add = [&result](Bitboard reached) {
         for (; reached != 0; reached &= reached - 1) {
@@ -13,7 +13,7 @@ AttackDiagram::Counts AttackDiagram::counts(int side) const {
         }
     };
     for (int figure = Figure::WK + offset; figure <= Figure::WP + offset; ++figure) {
-        for (Bitboard b = set(figure); b != 0; b &= b - 1) {
+        for (Bitboard b = sets.of(figure); b != 0; b &= b - 1) {
             const int sq = std::countr_zero(b);
             switch (figure - offset) {
                 case Figure::WK:

@@ -46,6 +46,18 @@ constexpr AttackTables::StepTables makeStepTables() {
         t.king[i] = stepSet(sq, kingRows, kingCols);
         t.pawn[AttackTables::WHITE][i] = stepSet(sq, whitePawnRows, pawnCols);
         t.pawn[AttackTables::BLACK][i] = stepSet(sq, blackPawnRows, pawnCols);
+        for (int k = 1; k < 8; ++k) {
+            for (const auto& [dr, dc] : {std::array<int, 2>{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+                if (onBoard(sq / 8 + k * dr, sq % 8 + k * dc)) {
+                    t.bishopRays[i] |= squareBit((sq / 8 + k * dr) * 8 + sq % 8 + k * dc);
+                }
+            }
+            for (const auto& [dr, dc] : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (onBoard(sq / 8 + k * dr, sq % 8 + k * dc)) {
+                    t.rookRays[i] |= squareBit((sq / 8 + k * dr) * 8 + sq % 8 + k * dc);
+                }
+            }
+        }
         // Kings, pawns and knights reach the same squares whatever the occupancy.
         const auto king = static_cast<std::uint8_t>(bitCount(t.king[i]));
         const auto knight = static_cast<std::uint8_t>(bitCount(t.knight[i]));

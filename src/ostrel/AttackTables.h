@@ -36,6 +36,10 @@ class AttackTables final {
         return steps.stepReach[static_cast<std::size_t>(figure)][static_cast<std::size_t>(sq)];
     }
 
+    // What a bishop or rook on sq would reach on an empty board.
+    static Bitboard bishopRays(int sq) { return steps.bishopRays[static_cast<std::size_t>(sq)]; }
+    static Bitboard rookRays(int sq) { return steps.rookRays[static_cast<std::size_t>(sq)]; }
+
     static Bitboard rook(int sq, Bitboard occupied) { return slider(rookMagics, sq, occupied); }
     static Bitboard bishop(int sq, Bitboard occupied) { return slider(bishopMagics, sq, occupied); }
     static int rookCount(int sq, Bitboard occupied) {
@@ -67,6 +71,8 @@ class AttackTables final {
         std::array<Bitboard, 64> knight;
         std::array<Bitboard, 64> king;
         std::array<std::array<Bitboard, 64>, 2> pawn;
+        std::array<Bitboard, 64> bishopRays;
+        std::array<Bitboard, 64> rookRays;
         // How many squares a king, knight or pawn of each code reaches from each square; 0
         // for the other codes.
         std::array<std::array<std::uint8_t, 64>, 13> stepReach;

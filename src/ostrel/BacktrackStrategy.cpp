@@ -42,11 +42,14 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
 
 double BacktrackStrategy::horizon(const Board::Successor& node) {
     ++nodesSearched;
-    const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(node.sets);
-    if (node.whiteToMove ? diagram.isCheckToBlack() : diagram.isCheckToWhite()) {
+    const PieceSets& sets = node.sets;
+    const bool moverInCheck = node.whiteToMove ? sets.attackedBy(1, sets.kingSquare(Figure::BK))
+                                               : sets.attackedBy(-1, sets.kingSquare(Figure::WK));
+    if (moverInCheck) {
         return evaluator.getInf();
     }
-    return AdvancedEvaluator::score(node.sets, diagram, node.history, node.whiteToMove);
+    return AdvancedEvaluator::score(sets, sets.total(0), sets.total(1), node.history,
+                                    node.whiteToMove);
 }
 
 template <class Child>

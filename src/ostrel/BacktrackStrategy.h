@@ -31,7 +31,7 @@ class BacktrackStrategy final : public Strategy {
   private:
     double rec(const Board& board, int depth, double a, double b);
     // A node at the horizon, reached by a generated move: counted, tested for a king capture
-    // and scored like any other, but read from the piece sets alone, as no move is searched
+    // and scored like any other, but read from its piece sets alone, as no move is searched
     // from it.
     double horizon(const Board::Successor& node);
     // The move loop of a node; child(move, a, b) gives the child's value for its side to move.

@@ -24,6 +24,26 @@ struct PieceSets {
                                                                  1, 1, 1, 1, 1, 1};
 
     Bitboard of(int figure) const { return byCode[static_cast<std::size_t>(figure)]; }
+    Bitboard occupied() const { return ~byCode[Figure::NONE]; }
+
+    // The square of a king code: the highest-numbered square holding it, a1 when there is none.
+    int kingSquare(int king) const {
+        const Bitboard kings = of(king);
+        return kings == 0 ? 0 : 63 - std::countl_zero(kings);
+    }
+
+    // Whether a piece of the colour (1 white, -1 black) reaches square sq.
+    bool attackedBy(int color, int sq) const;
+
+    // How many squares a bishop, rook or queen code on sq reaches; 0 for any other code.
+    int sliderReach(int figure, int sq) const;
+
+    // The sum over a side's pieces (0 white, 1 black) of the squares each reaches.
+    int total(int side) const {
+        return stepReach[static_cast<std::size_t>(side)] + sliderTotal(side);
+    }
+    // The bishops', rooks' and queens' part of it.
+    int sliderTotal(int side) const;
 
     // Square sq changes from code `old` to code `figure`.
     void put(int sq, int old, int figure) {
@@ -53,5 +73,57 @@ struct PieceSets {
             AttackTables::stepReach(piece, to) - AttackTables::stepReach(piece, from);
     }
 };
+
+inline bool PieceSets::attackedBy(int color, int sq) const {
+    const int offset = color == 1 ? 0 : Figure::BK - Figure::WK;
+    const int defender = color == 1 ? AttackTables::BLACK : AttackTables::WHITE;
+    // A pawn of the attacking colour reaches sq exactly when it stands where a pawn of the
+    // other colour on sq would reach.
+    if ((AttackTables::pawn(defender, sq) & of(Figure::WP + offset)) != 0 ||
+        (AttackTables::knight(sq) & of(Figure::WN + offset)) != 0 ||
+        (AttackTables::king(sq) & of(Figure::WK + offset)) != 0) {
+        return true;
+    }
+    const Bitboard queens = of(Figure::WQ + offset);
+    const Bitboard diagonal = of(Figure::WB + offset) | queens;
+    const Bitboard straight = of(Figure::WR + offset) | queens;
+    const Bitboard occ = occupied();
+    // The empty-board rays rule most sliders out before any lookup.
+    return ((AttackTables::bishopRays(sq) & diagonal) != 0 &&
+            (AttackTables::bishop(sq, occ) & diagonal) != 0) ||
+           ((AttackTables::rookRays(sq) & straight) != 0 &&
+            (AttackTables::rook(sq, occ) & straight) != 0);
+}
+
+inline int PieceSets::sliderReach(int figure, int sq) const {
+    const Bitboard occ = occupied();
+    switch (figure) {
+        case Figure::WB:
+        case Figure::BB:
+            return AttackTables::bishopCount(sq, occ);
+        case Figure::WR:
+        case Figure::BR:
+            return AttackTables::rookCount(sq, occ);
+        case Figure::WQ:
+        case Figure::BQ:
+            return AttackTables::bishopCount(sq, occ) + AttackTables::rookCount(sq, occ);
+        default:
+            return 0;
+    }
+}
+
+inline int PieceSets::sliderTotal(int side) const {
+    const int offset = side == 0 ? 0 : Figure::BK - Figure::WK;
+    const Bitboard occ = occupied();
+    const Bitboard queens = of(Figure::WQ + offset);
+    int sum = 0;
+    for (Bitboard b = of(Figure::WB + offset) | queens; b != 0; b &= b - 1) {
+        sum += AttackTables::bishopCount(std::countr_zero(b), occ);
+    }
+    for (Bitboard b = of(Figure::WR + offset) | queens; b != 0; b &= b - 1) {
+        sum += AttackTables::rookCount(std::countr_zero(b), occ);
+    }
+    return sum;
+}
 
 }  // namespace ostrel
