@@ -58,6 +58,21 @@ constexpr AttackTables::StepTables makeStepTables() {
                 }
             }
         }
+        for (const auto& [dr, dc] : {std::array<int, 2>{1, 1},
+                                     {1, -1},
+                                     {-1, 1},
+                                     {-1, -1},
+                                     {1, 0},
+                                     {-1, 0},
+                                     {0, 1},
+                                     {0, -1}}) {
+            Bitboard passed = 0;
+            for (int k = 1; onBoard(sq / 8 + k * dr, sq % 8 + k * dc); ++k) {
+                const int target = (sq / 8 + k * dr) * 8 + sq % 8 + k * dc;
+                t.between[i][static_cast<std::size_t>(target)] = passed;
+                passed |= squareBit(target);
+            }
+        }
         // Kings, pawns and knights reach the same squares whatever the occupancy.
         const auto king = static_cast<std::uint8_t>(bitCount(t.king[i]));
         const auto knight = static_cast<std::uint8_t>(bitCount(t.knight[i]));

@@ -40,6 +40,11 @@ class AttackTables final {
     static Bitboard bishopRays(int sq) { return steps.bishopRays[static_cast<std::size_t>(sq)]; }
     static Bitboard rookRays(int sq) { return steps.rookRays[static_cast<std::size_t>(sq)]; }
 
+    // The squares strictly between two squares on one row, column or diagonal; none otherwise.
+    static Bitboard between(int a, int b) {
+        return steps.between[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+    }
+
     static Bitboard rook(int sq, Bitboard occupied) { return slider(rookMagics, sq, occupied); }
     static Bitboard bishop(int sq, Bitboard occupied) { return slider(bishopMagics, sq, occupied); }
     static int rookCount(int sq, Bitboard occupied) {
@@ -73,6 +78,7 @@ class AttackTables final {
         std::array<std::array<Bitboard, 64>, 2> pawn;
         std::array<Bitboard, 64> bishopRays;
         std::array<Bitboard, 64> rookRays;
+        std::array<std::array<Bitboard, 64>, 64> between;
         // How many squares a king, knight or pawn of each code reaches from each square; 0
         // for the other codes.
         std::array<std::array<std::uint8_t, 64>, 13> stepReach;

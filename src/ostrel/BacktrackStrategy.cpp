@@ -31,8 +31,18 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     }
     const MoveList moves = generator.generateMoves(board, diagram);
     if (depth == maxDepth) {
-        return searchMoves(moves, depth, a, b, [&board, this](Move move, double, double) {
-            return horizon(board.successor(move));
+        // A move leaves its king attacked only when the king was attacked already, or moves
+        // itself, or leaves a line between it and an enemy slider. Every other move is known
+        // safe here, and its child needs no test.
+        const PieceSets& sets = board.getSets();
+        const int mover = board.getWhiteToMove() ? 1 : -1;
+        const int king = mover == 1 ? Figure::WK : Figure::BK;
+        const int kingSquare = sets.kingSquare(king);
+        const Bitboard unsafe = sets.attackedBy(-mover, kingSquare)
+                                    ? ~Bitboard{0}
+                                    : sets.pinned(mover, kingSquare) | sets.of(king);
+        return searchMoves(moves, depth, a, b, [&board, unsafe, this](Move move, double, double) {
+            return horizon(board.successor(move), (unsafe & squareBit(move.getFrom())) == 0);
         });
     }
     return searchMoves(moves, depth, a, b, [&board, depth, this](Move move, double ca, double cb) {
@@ -40,11 +50,12 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     });
 }
 
-double BacktrackStrategy::horizon(const Board::Successor& node) {
+double BacktrackStrategy::horizon(const Board::Successor& node, bool moverSafe) {
     ++nodesSearched;
     const PieceSets& sets = node.sets;
-    const bool moverInCheck = node.whiteToMove ? sets.attackedBy(1, sets.kingSquare(Figure::BK))
-                                               : sets.attackedBy(-1, sets.kingSquare(Figure::WK));
+    const bool moverInCheck =
+        !moverSafe && (node.whiteToMove ? sets.attackedBy(1, sets.kingSquare(Figure::BK))
+                                        : sets.attackedBy(-1, sets.kingSquare(Figure::WK)));
     if (moverInCheck) {
         return evaluator.getInf();
     }

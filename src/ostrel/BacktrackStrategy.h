@@ -32,8 +32,8 @@ class BacktrackStrategy final : public Strategy {
     double rec(const Board& board, int depth, double a, double b);
     // A node at the horizon, reached by a generated move: counted, tested for a king capture
     // and scored like any other, but read from its piece sets alone, as no move is searched
-    // from it.
-    double horizon(const Board::Successor& node);
+    // from it. `moverSafe`: the move is known not to leave the mover's king attacked.
+    double horizon(const Board::Successor& node, bool moverSafe);
     // The move loop of a node; child(move, a, b) gives the child's value for its side to move.
     template <class Child>
     double searchMoves(const MoveList& moves, int depth, double a, double b, Child child);

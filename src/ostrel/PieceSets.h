@@ -35,6 +35,10 @@ struct PieceSets {
     // Whether a piece of the colour (1 white, -1 black) reaches square sq.
     bool attackedBy(int color, int sq) const;
 
+    // The pieces of the colour (1 white, -1 black) that alone stand between square sq and an
+    // enemy slider that would reach sq without them.
+    Bitboard pinned(int color, int sq) const;
+
     // How many squares a bishop, rook or queen code on sq reaches; 0 for any other code.
     int sliderReach(int figure, int sq) const;
 
@@ -93,6 +97,27 @@ inline bool PieceSets::attackedBy(int color, int sq) const {
             (AttackTables::bishop(sq, occ) & diagonal) != 0) ||
            ((AttackTables::rookRays(sq) & straight) != 0 &&
             (AttackTables::rook(sq, occ) & straight) != 0);
+}
+
+inline Bitboard PieceSets::pinned(int color, int sq) const {
+    const int enemy = color == 1 ? Figure::BK - Figure::WK : 0;
+    const int own = color == 1 ? 0 : Figure::BK - Figure::WK;
+    Bitboard ownPieces = 0;
+    for (int figure = Figure::WK; figure <= Figure::WP; ++figure) {
+        ownPieces |= of(figure + own);
+    }
+    const Bitboard queens = of(Figure::WQ + enemy);
+    const Bitboard occ = occupied();
+    Bitboard result = 0;
+    for (Bitboard s = (AttackTables::bishopRays(sq) & (of(Figure::WB + enemy) | queens)) |
+                      (AttackTables::rookRays(sq) & (of(Figure::WR + enemy) | queens));
+         s != 0; s &= s - 1) {
+        const Bitboard blockers = AttackTables::between(sq, std::countr_zero(s)) & occ;
+        if (blockers != 0 && (blockers & (blockers - 1)) == 0) {
+            result |= blockers & ownPieces;
+        }
+    }
+    return result;
 }
 
 inline int PieceSets::sliderReach(int figure, int sq) const {
