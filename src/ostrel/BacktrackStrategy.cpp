@@ -29,7 +29,8 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     if (depth == maxDepth + 1) {
         return evaluator.evaluate(board, diagram);
     }
-    const MoveList moves = generator.generateMoves(board, diagram);
+    // The generator's list, made piece by piece only as far as the loop gets.
+    MoveGenerator::Stream moves = generator.streamMoves(board, diagram);
     if (depth == maxDepth) {
         // A move leaves its king attacked only when the king was attacked already, or moves
         // itself, or leaves a line between it and an enemy slider. Every other move is known
@@ -64,10 +65,10 @@ double BacktrackStrategy::horizon(const Board::Successor& node, bool moverSafe) 
 }
 
 template <class Child>
-double BacktrackStrategy::searchMoves(const MoveList& moves, int depth, double a, double b,
+double BacktrackStrategy::searchMoves(MoveGenerator::Stream& moves, int depth, double a, double b,
                                       Child child) {
     double s = -evaluator.getInf();
-    for (const Move move : moves) {
+    for (Move move; moves.next(move);) {
         const double value = -child(move, -b, -a);
         // The root keeps the first move with the best value: a later equal one never replaces it.
         if (value > s) {

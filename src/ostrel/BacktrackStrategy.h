@@ -36,7 +36,7 @@ class BacktrackStrategy final : public Strategy {
     double horizon(const Board::Successor& node, bool moverSafe);
     // The move loop of a node; child(move, a, b) gives the child's value for its side to move.
     template <class Child>
-    double searchMoves(const MoveList& moves, int depth, double a, double b, Child child);
+    double searchMoves(MoveGenerator::Stream& moves, int depth, double a, double b, Child child);
 
     AdvancedEvaluator evaluator;
     int maxDepth = 4;

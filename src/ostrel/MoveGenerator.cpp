@@ -95,68 +95,59 @@ constexpr Tables TABLES = makeTables();
 
 }  // namespace
 
-// The working state of one generation.
-struct MoveGenerator::Generation {
-    const Board& board;
-    const AttackDiagram& diagram;
-    bool whiteToMove;
-    int own;  // the colour to move: 1 white, -1 black
-    Bitboard ownPieces;
-    Bitboard enemyPieces;
-    MoveList::Appender& result;
-};
-
 MoveList MoveGenerator::generateMoves(const Board& board) const {
     return generateMoves(board, attackDiagramBuilder.buildAttackDiagram(board));
 }
 
 MoveList MoveGenerator::generateMoves(const Board& board, const AttackDiagram& diagram) const {
     MoveList list;
-    {
-        MoveList::Appender result(list);
-        const bool whiteToMove = board.getWhiteToMove();
-        const Bitboard white = board.whitePieces();
-        const Bitboard black = board.blackPieces();
-        Generation g{board,
-                     diagram,
-                     whiteToMove,
-                     whiteToMove ? 1 : -1,
-                     whiteToMove ? white : black,
-                     whiteToMove ? black : white,
-                     result};
-        const int base = whiteToMove ? 0 : Figure::BK - Figure::WK;
-        // Ascending squares of the own pieces: the list's primary order.
-        for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {
-            const int sq = std::countr_zero(own);
-            switch (board.figureAt(sq) - base) {
-                case Figure::WR:
-                    addSlidingMoves(g, sq, 0, 4);
-                    break;
-                case Figure::WN:
-                    addKnightMoves(g, sq);
-                    break;
-                case Figure::WB:
-                    addSlidingMoves(g, sq, 4, 8);
-                    break;
-                case Figure::WQ:
-                    addSlidingMoves(g, sq, 0, 8);
-                    break;
-                case Figure::WK:
-                    addKingMoves(g, sq);
-                    break;
-                default:
-                    addPawnMoves(g, sq);
-                    break;
-            }
-        }
+    const Generation g(board, diagram);
+    MoveList::Appender out(list);
+    // Ascending squares of the own pieces: the list's primary order.
+    for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {
+        addPieceMoves(g, out, std::countr_zero(own));
     }
     return list;
 }
 
+MoveGenerator::Stream::Stream(const Board& board, const AttackDiagram& diagram)
+    : generation(board, diagram), remaining(generation.ownPieces) {}
+
+void MoveGenerator::Stream::refill() {
+    buffer.clear();
+    index = 0;
+    MoveList::Appender out(buffer);
+    addPieceMoves(generation, out, std::countr_zero(remaining));
+    remaining &= remaining - 1;
+}
+
+inline void MoveGenerator::addPieceMoves(const Generation& g, MoveList::Appender& out, int sq) {
+    switch (g.board.figureAt(sq) - g.base) {
+        case Figure::WR:
+            addSlidingMoves(g, out, sq, 0, 4);
+            break;
+        case Figure::WN:
+            addKnightMoves(g, out, sq);
+            break;
+        case Figure::WB:
+            addSlidingMoves(g, out, sq, 4, 8);
+            break;
+        case Figure::WQ:
+            addSlidingMoves(g, out, sq, 0, 8);
+            break;
+        case Figure::WK:
+            addKingMoves(g, out, sq);
+            break;
+        default:
+            addPawnMoves(g, out, sq);
+            break;
+    }
+}
+
 // Along each direction: every square up to the first occupied one, which is taken when it
 // holds an enemy piece; nearest first.
-inline void MoveGenerator::addSlidingMoves(Generation& g, int start, int firstDirection,
-                                           int lastDirection) {
+inline void MoveGenerator::addSlidingMoves(const Generation& g, MoveList::Appender& out, int start,
+                                           int firstDirection, int lastDirection) {
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
     for (int d = firstDirection; d < lastDirection; ++d) {
         const auto& rays = TABLES.rays[static_cast<std::size_t>(d)];
@@ -171,60 +162,60 @@ inline void MoveGenerator::addSlidingMoves(Generation& g, int start, int firstDi
         }
         if (ascending) {
             for (; targets != 0; targets &= targets - 1) {
-                g.result.add(start, std::countr_zero(targets));
+                out.add(start, std::countr_zero(targets));
             }
         } else {
             for (; targets != 0;) {
                 const int target = 63 - std::countl_zero(targets);
-                g.result.add(start, target);
+                out.add(start, target);
                 targets ^= squareBit(target);
             }
         }
     }
 }
 
-inline void MoveGenerator::addKnightMoves(Generation& g, int start) {
+inline void MoveGenerator::addKnightMoves(const Generation& g, MoveList::Appender& out, int start) {
     const Steps& steps = TABLES.knight[static_cast<std::size_t>(start)];
     for (std::size_t k = 0; k < steps.length; ++k) {
         const int target = steps.squares[k];
         if ((g.ownPieces & squareBit(target)) == 0) {
-            g.result.add(start, target);
+            out.add(start, target);
         }
     }
 }
 
-void MoveGenerator::addKingMoves(Generation& g, int start) {
+void MoveGenerator::addKingMoves(const Generation& g, MoveList::Appender& out, int start) {
     const Steps& steps = TABLES.king[static_cast<std::size_t>(start)];
     for (std::size_t k = 0; k < steps.length; ++k) {
         const int target = steps.squares[k];
         if ((g.ownPieces & squareBit(target)) == 0) {
-            g.result.add(start, target);
+            out.add(start, target);
         }
     }
     if (canCastleShort(g, start)) {
-        g.result.add(start, start + 2, Move::CASTLING_SHORT);
+        out.add(start, start + 2, Move::CASTLING_SHORT);
     }
     if (canCastleLong(g, start)) {
-        g.result.add(start, start - 2, Move::CASTLING_LONG);
+        out.add(start, start - 2, Move::CASTLING_LONG);
     }
 }
 
 // Straight ahead onto an empty square (and two ahead from the starting row when both are
 // empty), then the captures towards column + 1 and column - 1.
-inline void MoveGenerator::addPawnMoves(Generation& g, int start) {
+inline void MoveGenerator::addPawnMoves(const Generation& g, MoveList::Appender& out, int start) {
     const PawnSteps& p = TABLES.pawn[g.whiteToMove ? 0 : 1][static_cast<std::size_t>(start)];
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
     if (p.push >= 0 && (occupied & squareBit(p.push)) == 0) {
-        g.result.add(start, p.push);
+        out.add(start, p.push);
         if (p.doublePush >= 0 && (occupied & squareBit(p.doublePush)) == 0) {
-            g.result.add(start, p.doublePush);
+            out.add(start, p.doublePush);
         }
     }
     if (p.captureRight >= 0 && (g.enemyPieces & squareBit(p.captureRight)) != 0) {
-        g.result.add(start, p.captureRight);
+        out.add(start, p.captureRight);
     }
     if (p.captureLeft >= 0 && (g.enemyPieces & squareBit(p.captureLeft)) != 0) {
-        g.result.add(start, p.captureLeft);
+        out.add(start, p.captureLeft);
     }
 }
 

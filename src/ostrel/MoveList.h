@@ -22,6 +22,7 @@ class MoveList final {
     MoveList() {}
 
     std::size_t size() const { return count; }
+    void clear() { count = 0; }
     bool empty() const { return count == 0; }
     Move operator[](std::size_t i) const {
         assert(i < count);
