@@ -19,6 +19,19 @@ std::optional<Move> BacktrackStrategy::makeMove(const Board& board) {
     return moveToMake;
 }
 
+inline double BacktrackStrategy::horizon(const Board::Successor& node, bool moverSafe) {
+    ++nodesSearched;
+    const PieceSets& sets = node.sets;
+    const bool moverInCheck =
+        !moverSafe && (node.whiteToMove ? sets.attackedBy(1, sets.kingSquare(Figure::BK))
+                                        : sets.attackedBy(-1, sets.kingSquare(Figure::WK)));
+    if (moverInCheck) {
+        return evaluator.getInf();
+    }
+    return AdvancedEvaluator::score(sets, sets.total(0), sets.total(1), node.history,
+                                    node.whiteToMove);
+}
+
 double BacktrackStrategy::rec(const Board& board, int depth, double a, double b) {
     ++nodesSearched;
     const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(board);
@@ -49,19 +62,6 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     return searchMoves(moves, depth, a, b, [&board, depth, this](Move move, double ca, double cb) {
         return rec(board.applyMove(move), depth + 1, ca, cb);
     });
-}
-
-double BacktrackStrategy::horizon(const Board::Successor& node, bool moverSafe) {
-    ++nodesSearched;
-    const PieceSets& sets = node.sets;
-    const bool moverInCheck =
-        !moverSafe && (node.whiteToMove ? sets.attackedBy(1, sets.kingSquare(Figure::BK))
-                                        : sets.attackedBy(-1, sets.kingSquare(Figure::WK)));
-    if (moverInCheck) {
-        return evaluator.getInf();
-    }
-    return AdvancedEvaluator::score(sets, sets.total(0), sets.total(1), node.history,
-                                    node.whiteToMove);
 }
 
 template <class Child>

@@ -29,30 +29,6 @@ int promotedFigure(char letter, bool white) {
     return white ? figure : figure + (Figure::BK - Figure::WK);
 }
 
-// The history bits that leaving, and landing on, each square sets. Leaving a king or rook
-// square spends that right whatever piece moves; landing on a rook corner spends it too, since
-// the rook that stood there has been taken and must not castle.
-constexpr std::array<std::uint8_t, 64> makeLeaveFlags() {
-    std::array<std::uint8_t, 64> flags{};
-    flags[0] = Board::ROOK_A1_MOVED;
-    flags[7] = Board::ROOK_H1_MOVED;
-    flags[56] = Board::ROOK_A8_MOVED;
-    flags[63] = Board::ROOK_H8_MOVED;
-    flags[4] = Board::WHITE_KING_MOVED;
-    flags[60] = Board::BLACK_KING_MOVED;
-    return flags;
-}
-constexpr std::array<std::uint8_t, 64> makeLandFlags() {
-    std::array<std::uint8_t, 64> flags{};
-    flags[0] = Board::ROOK_A1_MOVED;
-    flags[7] = Board::ROOK_H1_MOVED;
-    flags[56] = Board::ROOK_A8_MOVED;
-    flags[63] = Board::ROOK_H8_MOVED;
-    return flags;
-}
-constexpr std::array<std::uint8_t, 64> LEAVE_FLAGS = makeLeaveFlags();
-constexpr std::array<std::uint8_t, 64> LAND_FLAGS = makeLandFlags();
-
 }  // namespace
 
 std::uint64_t Board::newIdentity() {
@@ -175,8 +151,8 @@ Board Board::applyMove(const Move& move) const {
         }
     }
 
-    next.history |=
-        LEAVE_FLAGS[static_cast<std::size_t>(from)] | LAND_FLAGS[static_cast<std::size_t>(to)];
+    next.history |= board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
+                    board_detail::LAND_FLAGS[static_cast<std::size_t>(to)];
 
     // The rook's part of castling, chosen by the kind and the side to move. The rook squares are
     // written whatever stood on them.
@@ -197,33 +173,6 @@ Board Board::applyMove(const Move& move) const {
 
     next.lastMove = move;
     next.whiteToMove = !whiteToMove;
-    return next;
-}
-
-Board::Successor Board::successor(const Move& generated) const {
-    // A generated move names an own piece on `from` and another square `to`; a castling move's
-    // rook squares differ from both, and a pawn's diagonal step always captures, so the steps of
-    // applyMove reduce to these.
-    const int from = generated.getFrom();
-    const int to = generated.getTo();
-    const int piece = figureAt(from);
-    Successor next{sets,
-                   static_cast<std::uint8_t>(history | LEAVE_FLAGS[static_cast<std::size_t>(from)] |
-                                             LAND_FLAGS[static_cast<std::size_t>(to)]),
-                   !whiteToMove};
-    next.sets.move(from, to, piece, figureAt(to));
-    if (generated.getCastling() != Move::NO_CASTLING) {
-        const bool kingSide = generated.getCastling() == Move::CASTLING_SHORT;
-        const int rookFrom = whiteToMove ? (kingSide ? 7 : 0) : (kingSide ? 63 : 56);
-        const int rookTo = whiteToMove ? (kingSide ? 5 : 3) : (kingSide ? 61 : 59);
-        next.sets.put(rookTo, figureAt(rookTo), whiteToMove ? Figure::WR : Figure::BR);
-        next.sets.put(rookFrom, figureAt(rookFrom), Figure::NONE);
-        next.history |= castlingFlags(kingSide, whiteToMove);
-    }
-    if ((piece == Figure::WP && whiteToMove && to / LEN == 7) ||
-        (piece == Figure::BP && !whiteToMove && to / LEN == 0)) {
-        next.sets.put(to, piece, whiteToMove ? Figure::WQ : Figure::BQ);
-    }
     return next;
 }
 

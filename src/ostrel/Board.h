@@ -129,4 +129,61 @@ class Board final {
     std::uint64_t identity;
 };
 
+namespace board_detail {
+
+// The history bits that leaving, and landing on, each square sets. Leaving a king or rook
+// square spends that right whatever piece moves; landing on a rook corner spends it too, since
+// the rook that stood there has been taken and must not castle.
+constexpr std::array<std::uint8_t, 64> makeLeaveFlags() {
+    std::array<std::uint8_t, 64> flags{};
+    flags[0] = Board::ROOK_A1_MOVED;
+    flags[7] = Board::ROOK_H1_MOVED;
+    flags[56] = Board::ROOK_A8_MOVED;
+    flags[63] = Board::ROOK_H8_MOVED;
+    flags[4] = Board::WHITE_KING_MOVED;
+    flags[60] = Board::BLACK_KING_MOVED;
+    return flags;
+}
+constexpr std::array<std::uint8_t, 64> makeLandFlags() {
+    std::array<std::uint8_t, 64> flags{};
+    flags[0] = Board::ROOK_A1_MOVED;
+    flags[7] = Board::ROOK_H1_MOVED;
+    flags[56] = Board::ROOK_A8_MOVED;
+    flags[63] = Board::ROOK_H8_MOVED;
+    return flags;
+}
+
+inline constexpr std::array<std::uint8_t, 64> LEAVE_FLAGS = makeLeaveFlags();
+inline constexpr std::array<std::uint8_t, 64> LAND_FLAGS = makeLandFlags();
+
+}  // namespace board_detail
+
+inline Board::Successor Board::successor(const Move& generated) const {
+    // A generated move names an own piece on `from` and another square `to`; a castling move's
+    // rook squares differ from both, and a pawn's diagonal step always captures, so the steps of
+    // applyMove reduce to these.
+    const int from = generated.getFrom();
+    const int to = generated.getTo();
+    const int piece = figureAt(from);
+    Successor next{sets,
+                   static_cast<std::uint8_t>(
+                       history | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
+                       board_detail::LAND_FLAGS[static_cast<std::size_t>(to)]),
+                   !whiteToMove};
+    next.sets.move(from, to, piece, figureAt(to));
+    if (generated.getCastling() != Move::NO_CASTLING) {
+        const bool kingSide = generated.getCastling() == Move::CASTLING_SHORT;
+        const int rookFrom = whiteToMove ? (kingSide ? 7 : 0) : (kingSide ? 63 : 56);
+        const int rookTo = whiteToMove ? (kingSide ? 5 : 3) : (kingSide ? 61 : 59);
+        next.sets.put(rookTo, figureAt(rookTo), whiteToMove ? Figure::WR : Figure::BR);
+        next.sets.put(rookFrom, figureAt(rookFrom), Figure::NONE);
+        next.history |= castlingFlags(kingSide, whiteToMove);
+    }
+    if ((piece == Figure::WP && whiteToMove && to / LEN == 7) ||
+        (piece == Figure::BP && !whiteToMove && to / LEN == 0)) {
+        next.sets.put(to, piece, whiteToMove ? Figure::WQ : Figure::BQ);
+    }
+    return next;
+}
+
 }  // namespace ostrel
