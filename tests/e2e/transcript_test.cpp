@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
+#include "e2e/EngineRun.h"
 #include "support/EngineProcess.h"
 
 namespace ostrel::test {
@@ -47,11 +47,10 @@ TEST_P(Transcript, OutputMatchesLineByLine) {
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
     const std::vector<std::string> actual = splitLines(run.out);
-    const std::regex identity("-?[0-9]+");
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < std::min(expected.size(), actual.size()); ++i) {
         if (expected[i] == "#ID") {
-            ASSERT_TRUE(std::regex_match(actual[i], identity))
+            ASSERT_TRUE(isDecimal(actual[i]))
                 << "line " << i + 1 << ": expected an identity number, got \"" << actual[i] << "\"";
             ids.push_back(actual[i]);
         } else {
