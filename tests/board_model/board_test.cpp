@@ -1,0 +1,400 @@
+// Board construction, move application, board text and the identity number.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board_model/TestBoards.h"
+#include "ostrel/Board.h"
+#include "ostrel/Move.h"
+
+namespace ostrel::test {
+namespace {
+
+using F = Figure;
+
+const std::string INITIAL_TEXT =
+    "rnbqkbnr\n"
+    "pppppppp\n"
+    "........\n"
+    "........\n"
+    "........\n"
+    "........\n"
+    "PPPPPPPP\n"
+    "RNBQKBNR\n";
+
+TEST(BoardConstruction, NewBoardHoldsTheInitialPosition) {
+    const Board b;
+    const std::array<int, 8> back{F::WR, F::WN, F::WB, F::WQ, F::WK, F::WB, F::WN, F::WR};
+    for (int sq = 0; sq < 64; ++sq) {
+        int expected = F::NONE;
+        if (sq < 8) {
+            expected = back[static_cast<std::size_t>(sq)];
+        } else if (sq < 16) {
+            expected = F::WP;
+        } else if (sq >= 56) {
+            expected = back[static_cast<std::size_t>(sq - 56)] + F::BK - F::WK;
+        } else if (sq >= 48) {
+            expected = F::BP;
+        }
+        EXPECT_EQ(b.getFigure(sq), expected) << "square " << sq;
+    }
+    EXPECT_EQ(b.getFigure(4), F::WK);
+    EXPECT_EQ(b.getFigure(60), F::BK);
+    EXPECT_TRUE(b.getWhiteToMove());
+    EXPECT_EQ(flagsOf(b), "");
+    EXPECT_FALSE(b.getLastMove().has_value());
+    EXPECT_EQ(b.toString(), INITIAL_TEXT);
+    EXPECT_EQ(b.toString().size(), 72u);
+}
+
+TEST(BoardConstruction, PlacementIsReadRankEightFirstWithSideAndHistory) {
+    // One letter per corner and a few inner squares show the square mapping.
+    const std::string text =
+        "k......r\n"
+        "........\n"
+        "........\n"
+        "...p....\n"
+        "....P...\n"
+        "........\n"
+        "........\n"
+        "Q......K\n";
+    const CastlingHistory history{true, false, false, true, false, false, true, false};
+    const Board b(text, false, history);
+    EXPECT_EQ(b.getFigure(56), F::BK);
+    EXPECT_EQ(b.getFigure(63), F::BR);
+    EXPECT_EQ(b.getFigure(0), F::WQ);
+    EXPECT_EQ(b.getFigure(7), F::WK);
+    EXPECT_EQ(b.getFigure(28), F::WP);
+    EXPECT_EQ(b.getFigure(35), F::BP);
+    EXPECT_EQ(b.toString(), text);
+    EXPECT_FALSE(b.getWhiteToMove());
+    EXPECT_EQ(flagsOf(b), "castledWhite rooka8Moved whiteKingMoved");
+    EXPECT_FALSE(b.getLastMove().has_value());
+
+    // The board text of a new board, read back, is the new board again.
+    EXPECT_EQ(snapshot(Board(INITIAL_TEXT, true)), snapshot(Board()));
+}
+
+TEST(BoardConstruction, BadPlacementsAndSquaresAreRejected) {
+    const std::string empty(64, '.');
+    for (const std::string& bad :
+         {std::string(63, '.'), std::string(65, '.'), std::string(""), "x" + std::string(63, '.'),
+          "/" + std::string(63, '.'), std::string(32, '.') + "\n/\n" + std::string(31, '.')}) {
+        EXPECT_THROW(Board(bad, true), std::invalid_argument) << bad;
+    }
+    EXPECT_NO_THROW(Board(" \t" + empty.substr(0, 32) + "\r\n" + empty.substr(32), true));
+    const Board b;
+    for (const int sq : {-1, 64, -100, 1000}) {
+        EXPECT_THROW(b.getFigure(sq), std::out_of_range) << sq;
+    }
+}
+
+TEST(MoveApplication, PawnMoveMakesANewBoardAndLeavesTheOldOne) {
+    const Board before;
+    const std::string old = snapshot(before);
+    const Move e2e4("e2e4", before);
+    const Board after = before.applyMove(e2e4);
+    EXPECT_EQ(after.getFigure(12), F::NONE);
+    EXPECT_EQ(after.getFigure(28), F::WP);
+    EXPECT_FALSE(after.getWhiteToMove());
+    EXPECT_EQ(flagsOf(after), "");
+    ASSERT_TRUE(after.getLastMove().has_value());
+    EXPECT_TRUE(after.getLastMove()->equals(Move(12, 28)));
+    EXPECT_EQ(after.toString(),
+              "rnbqkbnr\npppppppp\n........\n........\n....P...\n........\nPPPP.PPP\nRNBQKBNR\n");
+    EXPECT_EQ(snapshot(before), old);
+    EXPECT_EQ(before.getFigure(12), F::WP);
+    EXPECT_TRUE(before.getWhiteToMove());
+
+    // The next move flips the side back and replaces the last move.
+    const Board reply = after.applyMove(Move(52, 36));
+    EXPECT_TRUE(reply.getWhiteToMove());
+    EXPECT_TRUE(reply.getLastMove()->equals(Move(52, 36)));
+    EXPECT_EQ(after.getFigure(52), F::BP);
+}
+
+TEST(MoveApplication, CaptureOverwritesAndMissingPieceEmptiesTheTarget) {
+    const Board b = boardWith({{"d4", F::WN}, {"e6", F::BQ}, {"a3", F::BB}}, true);
+    const Board taken = b.applyMove(Move(squareOf("d4"), squareOf("e6")));
+    EXPECT_EQ(taken.getFigure(squareOf("e6")), F::WN);
+    EXPECT_EQ(taken.getFigure(squareOf("d4")), F::NONE);
+    EXPECT_EQ(taken.toString(),
+              Board(placementOf({{"e6", F::WN}, {"a3", F::BB}}), true).toString());
+    // Nothing checks whose piece moves or that there is one: moving from an empty square
+    // empties the target.
+    const Board emptied = b.applyMove(Move(squareOf("h1"), squareOf("a3")));
+    EXPECT_EQ(emptied.getFigure(squareOf("a3")), F::NONE);
+    const Board wrongSide = b.applyMove(Move(squareOf("a3"), squareOf("d4")));
+    EXPECT_EQ(wrongSide.getFigure(squareOf("d4")), F::BB);
+}
+
+// Kings and rooks on their home squares, nothing else.
+Board castlingBoard(bool whiteToMove) {
+    return boardWith(
+        {{"e1", F::WK}, {"a1", F::WR}, {"h1", F::WR}, {"e8", F::BK}, {"a8", F::BR}, {"h8", F::BR}},
+        whiteToMove);
+}
+
+TEST(MoveApplication, CastlingMovesTheRookAndSpendsTheRights) {
+    struct Case {
+        const char* text;
+        bool whiteToMove;
+        int kind;
+        const char* kingTo;
+        const char* rookTo;
+        const char* rookFrom;
+        const char* otherRook;
+        const char* flags;
+    };
+    const Case cases[] = {
+        {"e1g1", true, Move::CASTLING_SHORT, "g1", "f1", "h1", "a1",
+         "castledWhite rookh1Moved whiteKingMoved"},
+        {"e1c1", true, Move::CASTLING_LONG, "c1", "d1", "a1", "h1",
+         "castledWhite rooka1Moved whiteKingMoved"},
+        {"e8g8", false, Move::CASTLING_SHORT, "g8", "f8", "h8", "a8",
+         "castledBlack rookh8Moved blackKingMoved"},
+        {"e8c8", false, Move::CASTLING_LONG, "c8", "d8", "a8", "h8",
+         "castledBlack rooka8Moved blackKingMoved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Board before = castlingBoard(c.whiteToMove);
+        const std::string old = snapshot(before);
+        const Move move(c.text, before);
+        ASSERT_EQ(move.getCastling(), c.kind);
+        const Board after = before.applyMove(move);
+        const int king = c.whiteToMove ? F::WK : F::BK;
+        const int rook = c.whiteToMove ? F::WR : F::BR;
+        EXPECT_EQ(after.getFigure(squareOf(c.kingTo)), king);
+        EXPECT_EQ(after.getFigure(squareOf(c.whiteToMove ? "e1" : "e8")), F::NONE);
+        EXPECT_EQ(after.getFigure(squareOf(c.rookTo)), rook);
+        EXPECT_EQ(after.getFigure(squareOf(c.rookFrom)), F::NONE);
+        EXPECT_EQ(after.getFigure(squareOf(c.otherRook)), rook);
+        EXPECT_EQ(flagsOf(after), c.flags);
+        EXPECT_EQ(after.getWhiteToMove(), !c.whiteToMove);
+        EXPECT_EQ(snapshot(before), old);
+    }
+}
+
+TEST(MoveApplication, CastlingBranchFollowsKindAndSideNotThePiece) {
+    // White to move, a short castling kind on a pawn move: White's rook is written on f1 over
+    // the black knight there and h1 is emptied of the black rook.
+    const Board odd = boardWith({{"e2", F::WP}, {"f1", F::BN}, {"h1", F::BR}}, true);
+    const Board a = odd.applyMove(Move(squareOf("e2"), squareOf("g2"), Move::CASTLING_SHORT));
+    EXPECT_EQ(a.toString(), Board(placementOf({{"g2", F::WP}, {"f1", F::WR}}), true).toString());
+    EXPECT_EQ(flagsOf(a), "castledWhite rookh1Moved whiteKingMoved");
+
+    // Black to move, the white king castles long by kind: Black's rook and rights are used.
+    const Board wrong = castlingBoard(false);
+    const Board b = wrong.applyMove(Move(4, 2, Move::CASTLING_LONG));
+    EXPECT_EQ(b.getFigure(2), F::WK);
+    EXPECT_EQ(b.getFigure(0), F::WR);
+    EXPECT_EQ(b.getFigure(59), F::BR);
+    EXPECT_EQ(b.getFigure(56), F::NONE);
+    EXPECT_EQ(flagsOf(b), "castledBlack rooka8Moved whiteKingMoved blackKingMoved");
+}
+
+TEST(MoveApplication, PromotionByMoverRowAndLetter) {
+    struct Case {
+        Piece pawn;
+        bool whiteToMove;
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        // No letter, or one that names no promotion piece, gives a queen.
+        {{"e7", F::WP}, true, "e7e8", F::WQ},
+        {{"e7", F::WP}, true, "e7e8q", F::WQ},
+        {{"e7", F::WP}, true, "e7e8k", F::WQ},
+        {{"e7", F::WP}, true, "e7e8x", F::WQ},
+        {{"e7", F::WP}, true, "e7e8n", F::WN},
+        {{"e7", F::WP}, true, "e7e8N", F::WN},
+        {{"e7", F::WP}, true, "e7e8r", F::WR},
+        {{"e7", F::WP}, true, "e7e8B", F::WB},
+        {{"e7", F::WP}, true, "e7d8n", F::WN},
+        {{"e2", F::BP}, false, "e2e1", F::BQ},
+        {{"e2", F::BP}, false, "e2e1Q", F::BQ},
+        {{"e2", F::BP}, false, "e2e1n", F::BN},
+        {{"e2", F::BP}, false, "e2e1R", F::BR},
+        {{"e2", F::BP}, false, "e2f1b", F::BB},
+        // Only the side to move and the row reached decide, whatever the pawn's colour.
+        {{"e7", F::WP}, false, "e7e8", F::WP},
+        {{"e2", F::BP}, true, "e2e1", F::BP},
+        {{"d7", F::BP}, true, "d7d8", F::WQ},
+        {{"d2", F::WP}, false, "d2d1n", F::BN},
+        // A letter does nothing off the last row or for another piece.
+        {{"e2", F::WP}, true, "e2e4n", F::WP},
+        {{"e7", F::WR}, true, "e7e8n", F::WR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(c.whiteToMove ? " white" : " black") + " to move");
+        const Board before = boardWith({c.pawn, {"d8", F::BN}, {"f1", F::WN}}, c.whiteToMove);
+        const Move move(c.text, before);
+        const Board after = before.applyMove(move);
+        EXPECT_EQ(after.getFigure(move.getTo()), c.expected);
+        EXPECT_EQ(after.getFigure(move.getFrom()), F::NONE);
+    }
+    // A move made from numbers carries no letter: a queen.
+    const Board b = boardWith({{"b7", F::WP}}, true);
+    EXPECT_EQ(b.applyMove(Move(squareOf("b7"), squareOf("b8"))).getFigure(squareOf("b8")), F::WQ);
+}
+
+TEST(MoveApplication, OpponentsEnPassantRemovesThePassedPawn) {
+    struct Case {
+        const char* name;
+        std::initializer_list<Piece> pieces;
+        bool whiteToMove;
+        const char* text;
+        std::initializer_list<Piece> after;
+    };
+    const Case cases[] = {
+        {"white takes towards a", {{"e5", F::WP}, {"d5", F::BP}}, true, "e5d6", {{"d6", F::WP}}},
+        {"white takes towards h", {{"e5", F::WP}, {"f5", F::BP}}, true, "e5f6", {{"f6", F::WP}}},
+        {"black takes", {{"d4", F::BP}, {"e4", F::WP}}, false, "d4e3", {{"e3", F::BP}}},
+        {"a-file pawn", {{"a4", F::BP}, {"b4", F::WP}}, false, "a4b3", {{"b3", F::BP}}},
+        // Nothing else is removed: not a piece that is no pawn, not an own pawn, not a pawn
+        // on another row, not beside a capture, not beside a straight push or a bishop.
+        {"knight beside",
+         {{"e5", F::WP}, {"d5", F::BN}},
+         true,
+         "e5d6",
+         {{"d6", F::WP}, {"d5", F::BN}}},
+        {"own pawn beside",
+         {{"e5", F::WP}, {"d5", F::WP}},
+         true,
+         "e5d6",
+         {{"d6", F::WP}, {"d5", F::WP}}},
+        {"pawn a row away",
+         {{"e5", F::WP}, {"d4", F::BP}},
+         true,
+         "e5d6",
+         {{"d6", F::WP}, {"d4", F::BP}}},
+        {"ordinary capture",
+         {{"e5", F::WP}, {"d5", F::BP}, {"d6", F::BN}},
+         true,
+         "e5d6",
+         {{"d6", F::WP}, {"d5", F::BP}}},
+        {"straight push",
+         {{"e5", F::WP}, {"d5", F::BP}},
+         true,
+         "e5e6",
+         {{"e6", F::WP}, {"d5", F::BP}}},
+        {"bishop", {{"e5", F::WB}, {"d5", F::BP}}, true, "e5d6", {{"d6", F::WB}, {"d5", F::BP}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Board before(placementOf(c.pieces), c.whiteToMove);
+        const Board after = before.applyMove(Move(c.text, before));
+        EXPECT_EQ(after.toString(), Board(placementOf(c.after), true).toString());
+    }
+}
+
+TEST(MoveApplication, LeavingOrLandingOnHomeSquaresSpendsRights) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* flags;
+    };
+    const Case cases[] = {
+        // Leaving any of the six squares, whatever piece moves.
+        {"e1", "e3", "whiteKingMoved"},
+        {"e8", "e6", "blackKingMoved"},
+        {"a1", "b3", "rooka1Moved"},
+        {"a8", "b6", "rooka8Moved"},
+        {"h1", "g3", "rookh1Moved"},
+        {"h8", "g6", "rookh8Moved"},
+        // Landing on a rook corner spends that corner's right: its rook has been taken.
+        {"c3", "a1", "rooka1Moved"},
+        {"c6", "a8", "rooka8Moved"},
+        {"f3", "h1", "rookh1Moved"},
+        {"f6", "h8", "rookh8Moved"},
+        // From one home square to another spends both.
+        {"a1", "h8", "rooka1Moved rookh8Moved"},
+        // Landing on a king's square spends nothing.
+        {"e3", "e1", ""},
+        {"e6", "e8", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + c.to);
+        for (const bool whiteToMove : {true, false}) {
+            // A knight on the from-square, a rook of the other colour on the target.
+            const Board before = boardWith({{c.from, F::WN}, {c.to, F::BR}}, whiteToMove);
+            const Board after = before.applyMove(Move(squareOf(c.from), squareOf(c.to)));
+            EXPECT_EQ(flagsOf(after), c.flags);
+            EXPECT_EQ(after.getFigure(squareOf(c.to)), F::WN);
+            EXPECT_EQ(flagsOf(before), "");
+        }
+    }
+    // Flags once set stay set through copies and later moves.
+    const Board spent = boardWith({{"c3", F::WN}}, true, allMoved());
+    const Board later = Board(spent).applyMove(Move(squareOf("c3"), squareOf("d5")));
+    EXPECT_EQ(flagsOf(later),
+              "castledWhite castledBlack rooka1Moved rooka8Moved rookh1Moved rookh8Moved "
+              "whiteKingMoved blackKingMoved");
+}
+
+TEST(MoveApplication, SquaresOffTheBoardThrowAndChangeNothing) {
+    const Board b = afterMoves(Board(), {"e2e4"});
+    const std::string old = snapshot(b);
+    const auto id = b.hashCode();
+    const std::vector<Move> bad{Move(-1, 12),    Move(12, -1),    Move(64, 12),
+                                Move(12, 64),    Move(0, 1000),   Move("z9a1", b),
+                                Move("a1a9", b), Move("A1a1", b), Move("e2e0", b)};
+    for (const Move& m : bad) {
+        EXPECT_THROW(b.applyMove(m), std::out_of_range) << m.getFrom() << "-" << m.getTo();
+        EXPECT_EQ(snapshot(b), old);
+        EXPECT_EQ(b.hashCode(), id);
+    }
+    // Text outside a..h and 1..8 whose arithmetic lands on the board names that square.
+    const Board odd = b.applyMove(Move("i1i3", b));
+    EXPECT_EQ(odd.getFigure(squareOf("a2")), F::NONE);
+    EXPECT_EQ(odd.getFigure(squareOf("a4")), F::WP);
+}
+
+TEST(BoardIdentity, EveryCopyAndEveryResultHasItsOwnNumber) {
+    const Board first;
+    const Board same;
+    EXPECT_NE(first.hashCode(), same.hashCode());
+    const auto id = first.hashCode();
+    const Board copy(first);
+    EXPECT_NE(copy.hashCode(), id);
+    EXPECT_EQ(first.hashCode(), id);
+
+    Board assigned = afterMoves(Board(), {"d2d4"});
+    const auto before = assigned.hashCode();
+    assigned = first;
+    EXPECT_NE(assigned.hashCode(), before);
+    EXPECT_NE(assigned.hashCode(), id);
+    EXPECT_EQ(snapshot(assigned), snapshot(first));
+
+    // A game's worth of boards kept alive together: each applyMove result (held where it was
+    // made, with no copy), the same move applied a second time, and a copy of each result.
+    std::vector<std::unique_ptr<Board>> alive;
+    alive.push_back(std::make_unique<Board>());
+    const char* game[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "e1g1", "g8f6"};
+    for (const char* text : game) {
+        const Board& last = *alive.back();
+        const Move m(text, last);
+        const auto lastId = last.hashCode();
+        auto again = std::unique_ptr<Board>(new Board(last.applyMove(m)));
+        auto result = std::unique_ptr<Board>(new Board(last.applyMove(m)));
+        auto copy = std::make_unique<Board>(*result);
+        EXPECT_EQ(snapshot(*copy), snapshot(*result));
+        EXPECT_EQ(last.hashCode(), lastId);
+        alive.push_back(std::move(again));
+        alive.push_back(std::move(copy));
+        alive.push_back(std::move(result));
+    }
+    std::set<std::uint64_t> numbers;
+    for (const auto& b : alive) {
+        numbers.insert(b->hashCode());
+    }
+    EXPECT_EQ(numbers.size(), alive.size());
+}
+
+}  // namespace
+}  // namespace ostrel::test

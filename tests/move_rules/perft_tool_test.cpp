@@ -1,0 +1,100 @@
+// The perft tool's output line by line against counts made with the reference list and rule,
+// and its usage errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board_model/TestBoards.h"
+#include "move_rules/Reference.h"
+#include "support/EngineProcess.h"
+
+namespace ostrel::test {
+namespace {
+
+// The tool's expected output: each root move the rule keeps, in list order, then the total.
+std::string expectedOutput(const std::vector<std::string>& moves, int depth, bool pseudo) {
+    Board board;
+    for (const std::string& text : moves) {
+        board = board.applyMove(Move(text, board));
+    }
+    std::string out;
+    std::uint64_t total = 0;
+    for (const Move& m : referenceMoves(board)) {
+        const Board child = board.applyMove(m);
+        if (!pseudo && referenceLeavesKingAttacked(child)) {
+            continue;
+        }
+        const std::uint64_t n = depth <= 1 ? 1 : referencePerft(child, depth - 1, pseudo);
+        out += m.toString() + ": " + std::to_string(n) + "\n";
+        total += n;
+    }
+    return out + "total: " + std::to_string(total) + "\n";
+}
+
+TEST(PerftTool, CountsPerRootMoveMatchTheReference) {
+    struct Case {
+        const char* name;
+        int depth;
+        bool pseudo;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"initial position", 2, false, {}},
+        {"after 1.e4 e5", 3, false, {"e2e4", "e7e5"}},
+        {"after 1.e4 e5, pseudo-legal", 3, true, {"e2e4", "e7e5"}},
+        {"after castling", 2, false, {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "e1g1"}},
+        {"after the opponent's en passant", 2, false, {"e2e4", "a7a6", "e4e5", "d7d5", "e5d6"}},
+        {"after an under-promotion",
+         2,
+         false,
+         {"e2e4", "d7d5", "e4d5", "c7c6", "d5c6", "b8a6", "c6b7", "a6c5", "b7a8n"}},
+        {"black in check", 3, false, {"e2e4", "f7f6", "d1h5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args;
+        if (c.pseudo) {
+            args.push_back("--pseudo");
+        }
+        args.push_back(std::to_string(c.depth));
+        args.insert(args.end(), c.moves.begin(), c.moves.end());
+        const ProcessResult run = runProcess(OSTREL_PERFT_PATH, args, "");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, expectedOutput(c.moves, c.depth, c.pseudo));
+    }
+}
+
+TEST(PerftTool, InitialPositionDepthOnePrintsTheTwentyMovesInListOrder) {
+    const ProcessResult run = runProcess(OSTREL_PERFT_PATH, {"1"}, "");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out,
+              "b1c3: 1\nb1a3: 1\ng1h3: 1\ng1f3: 1\na2a3: 1\na2a4: 1\nb2b3: 1\nb2b4: 1\nc2c3: 1\n"
+              "c2c4: 1\nd2d3: 1\nd2d4: 1\ne2e3: 1\ne2e4: 1\nf2f3: 1\nf2f4: 1\ng2g3: 1\ng2g4: 1\n"
+              "h2h3: 1\nh2h4: 1\ntotal: 20\n");
+}
+
+TEST(PerftTool, BadArgumentsGiveUsageAndFailure) {
+    const std::vector<std::vector<std::string>> bad{
+        {},           {"0"},         {"-1"},          {"two"},
+        {"3x"},       {""},          {"--pseudo"},    {"--pseudo", "x"},
+        {"2", "e2e"}, {"2", "z9a1"}, {"2", "e2e4e5"}, {"2", "e2e4", "e7"},
+    };
+    for (const auto& args : bad) {
+        std::string shown;
+        for (const std::string& a : args) {
+            shown += " '" + a + "'";
+        }
+        SCOPED_TRACE("ostrel-perft" + shown);
+        const ProcessResult run = runProcess(OSTREL_PERFT_PATH, args, "");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_NE(run.exitStatus, 0);
+        EXPECT_NE(run.exitStatus, -1) << "ended by signal " << run.signal;
+        EXPECT_NE(run.err.find("usage: ostrel-perft"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace ostrel::test
