@@ -1,0 +1,506 @@
+// The command driver in process, with a scripted strategy in place of the search: what each
+// kind of line writes, how it changes the board and force mode, and when the strategy is asked.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ostrel/Board.h"
+#include "ostrel/LineWriter.h"
+#include "ostrel/Move.h"
+#include "ostrel/Strategy.h"
+#include "ostrel/WinBoardOstrel.h"
+
+namespace ostrel::test {
+namespace {
+
+// What the double writes where the search writes its node count.
+constexpr const char* COUNT_LINE = "4242";
+
+const std::string INITIAL_TEXT =
+    "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
+
+// Plays the scripted replies in order, as move texts read against the board it is given, or
+// none; records every board it is asked about.
+class ScriptedStrategy final : public Strategy {
+  public:
+    struct Seen {
+        std::string board;
+        bool whiteToMove;
+    };
+
+    ScriptedStrategy(std::ostream& out, std::vector<std::optional<std::string>> replies)
+        : out(out), replies(std::move(replies)) {}
+
+    std::optional<Move> makeMove(const Board& board) override {
+        seen.push_back({board.toString(), board.getWhiteToMove()});
+        out.writeLine(COUNT_LINE);
+        if (failure) {
+            throw std::runtime_error(*failure);
+        }
+        if (next >= replies.size()) {
+            ADD_FAILURE() << "searched more often than scripted";
+            return std::nullopt;
+        }
+        const std::optional<std::string>& reply = replies[next++];
+        if (!reply) {
+            return std::nullopt;
+        }
+        return Move(*reply, board);
+    }
+
+    std::vector<Seen> seen;
+    std::optional<std::string> failure;
+
+  private:
+    LineWriter out;
+    std::vector<std::optional<std::string>> replies;
+    std::size_t next = 0;
+};
+
+// The board after these moves from the initial position.
+Board after(std::initializer_list<std::string_view> moves) {
+    Board board;
+    for (const std::string_view text : moves) {
+        board = board.applyMove(Move(text, board));
+    }
+    return board;
+}
+
+bool isDecimal(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+class Driver {
+  public:
+    explicit Driver(std::vector<std::optional<std::string>> replies = {}) {
+        auto owned = std::make_unique<ScriptedStrategy>(out, std::move(replies));
+        strategy = owned.get();
+        driver = std::make_unique<WinBoardOstrel>(std::move(owned), out, nullptr);
+    }
+
+    // Handles one line and returns the lines written meanwhile, without their CR LF.
+    std::vector<std::string> send(std::string_view line, bool expectedResult = true) {
+        const std::size_t before = out.str().size();
+        EXPECT_EQ(driver->process(line), expectedResult) << "line \"" << line << "\"";
+        return split(out.str().substr(before));
+    }
+
+    // Lines of output: every one ends with CR LF; bare line feeds stay inside a line.
+    static std::vector<std::string> split(const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end = text.find("\r\n"); end != std::string::npos;
+             end = text.find("\r\n", start)) {
+            lines.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        EXPECT_EQ(start, text.size()) << "output not ended by CR LF: \"" << text << "\"";
+        return lines;
+    }
+
+    std::string boardText() const {
+        return driver->getBoard() ? driver->getBoard()->toString() : "none";
+    }
+    std::string identity() const { return std::to_string(driver->getBoard()->hashCode()); }
+
+    std::ostringstream out;
+    ScriptedStrategy* strategy;
+    std::unique_ptr<WinBoardOstrel> driver;
+};
+
+// Compares written lines with the expected ones, where "#ID" stands for an identity number.
+void expectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    ASSERT_EQ(actual.size(), expected.size()) << testing::PrintToString(actual);
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (expected[i] == "#ID") {
+            EXPECT_TRUE(isDecimal(actual[i])) << "line " << i << ": \"" << actual[i] << "\"";
+        } else {
+            EXPECT_EQ(actual[i], expected[i]) << "line " << i;
+        }
+    }
+}
+
+TEST(WinBoardOstrel, WritesTheRepliesOfEachKindOfLine) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> setup;
+        const char* line;
+        std::vector<std::optional<std::string>> replies;
+        std::vector<std::string> expected;
+    };
+    const std::optional<std::string> none;
+    const Case cases[] = {
+        {"move, engine replies",
+         {"new"},
+         "e2e4\n",
+         {"e7e5"},
+         {"#ID", COUNT_LINE, "move e7e5", "#ID"}},
+        {"move, engine resigns", {"new"}, "e2e4\n", {none}, {"#ID", COUNT_LINE, "resign"}},
+        {"move in force mode", {"new", "force"}, "e2e4\n", {}, {"#ID"}},
+        {"illegal move", {"new"}, "e2e5\n", {"e7e6"}, {"#ID", COUNT_LINE, "move e7e6", "#ID"}},
+        {"five-character move", {"new", "force"}, "e2e4x\n", {}, {"#ID"}},
+        {"go, engine moves", {"new"}, "go\n", {"e2e4"}, {COUNT_LINE, "move e2e4", "#ID"}},
+        {"go, engine resigns", {"new"}, "go\n", {none}, {COUNT_LINE, "resign"}},
+        {"go in force mode", {"new", "force"}, "go\n", {"e2e4"}, {COUNT_LINE, "move e2e4", "#ID"}},
+        {"print", {"new"}, "print\n", {}, {INITIAL_TEXT}},
+        {"print without a board", {}, "print\n", {}, {"null"}},
+        {"new", {}, "new\n", {}, {}},
+        {"force", {"new"}, "force\n", {}, {}},
+        {"nopost", {"new"}, "nopost\n", {}, {}},
+        {"post", {"new"}, "post\n", {}, {}},
+        {"xboard", {}, "xboard\n", {}, {}},
+        {"protover", {}, "protover 2\n", {}, {}},
+        {"ping", {"new"}, "ping 17\n", {}, {}},
+        {"level", {"new"}, "level 40 5 0\n", {}, {}},
+        {"usermove", {"new"}, "usermove e2e4\n", {}, {}},
+        {"setboard", {"new"}, "setboard 8/8/8/8/8/8/8/K6k w - - 0 1\n", {}, {}},
+        {"result", {"new"}, "result 1-0 {White mates}\n", {}, {}},
+        {"name matching the keyword", {"new"}, "name Xavier\n", {}, {}},
+        {"empty line", {"new"}, "\n", {}, {}},
+        {"blanks only", {"new"}, " \t \r\n", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Driver d(c.replies);
+        for (const char* line : c.setup) {
+            d.send(std::string(line) + "\n");
+        }
+        const std::string before = d.boardText();
+        const std::vector<std::string> lines = d.send(c.line);
+        expectLines(lines, c.expected);
+        EXPECT_EQ(d.strategy->seen.size(), c.replies.size());
+        // Lines that write nothing leave the board alone, "new" apart.
+        if (c.expected.empty() && std::string_view(c.line) != "new\n") {
+            EXPECT_EQ(d.boardText(), before);
+        }
+        // The identity number written last is that of the driver's board.
+        if (!c.expected.empty() && c.expected.back() == "#ID" && !lines.empty()) {
+            EXPECT_EQ(lines.back(), d.identity());
+        }
+    }
+}
+
+TEST(WinBoardOstrel, QuitEndsWithoutOutput) {
+    for (const char* line : {"quit\n", "  quit\r\n", "xquitx\n", "new quit\n"}) {
+        Driver d;
+        d.send("new\n");
+        EXPECT_TRUE(d.send(line, false).empty()) << line;
+        EXPECT_TRUE(d.strategy->seen.empty());
+    }
+}
+
+// The strategy sees the board after the opponent's move; the driver's board then follows the
+// engine's move as well.
+TEST(WinBoardOstrel, BoardFollowsBothSides) {
+    Driver d({"e7e5", "b8c6"});
+    d.send("new\n");
+    const std::vector<std::string> lines = d.send("e2e4\n");
+    ASSERT_EQ(lines.size(), 4U);
+    ASSERT_EQ(d.strategy->seen.size(), 1U);
+    EXPECT_EQ(d.strategy->seen[0].board, after({"e2e4"}).toString());
+    EXPECT_FALSE(d.strategy->seen[0].whiteToMove);
+    EXPECT_EQ(d.boardText(), after({"e2e4", "e7e5"}).toString());
+    EXPECT_TRUE(d.driver->getBoard()->getWhiteToMove());
+    // Two boards, two different identity numbers; the last one is the driver's board.
+    EXPECT_NE(lines[0], lines[3]);
+    EXPECT_EQ(lines[3], d.identity());
+
+    const std::vector<std::string> next = d.send("g1f3\n");
+    ASSERT_EQ(next.size(), 4U);
+    EXPECT_EQ(d.boardText(), after({"e2e4", "e7e5", "g1f3", "b8c6"}).toString());
+    EXPECT_NE(next[0], lines[3]);
+    EXPECT_NE(next[0], next[3]);
+}
+
+TEST(WinBoardOstrel, ForceModeAppliesMovesUntilGo) {
+    Driver d({"e7e5", "b8c6"});
+    d.send("new\n");
+    d.send("force\n");
+    EXPECT_TRUE(d.driver->getForceModeOn());
+    const std::vector<std::string> first = d.send("e2e4\n");
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first[0], d.identity());
+    EXPECT_TRUE(d.strategy->seen.empty());
+
+    // "go" leaves force mode and moves for the side to move, here Black.
+    expectLines(d.send("go\n"), {COUNT_LINE, "move e7e5", "#ID"});
+    EXPECT_FALSE(d.driver->getForceModeOn());
+    ASSERT_EQ(d.strategy->seen.size(), 1U);
+    EXPECT_FALSE(d.strategy->seen[0].whiteToMove);
+    // Out of force mode the next move is answered.
+    expectLines(d.send("g1f3\n"), {"#ID", COUNT_LINE, "move b8c6", "#ID"});
+}
+
+TEST(WinBoardOstrel, IdentityNumbersDifferFromMoveToMove) {
+    Driver d;
+    d.send("new\n");
+    d.send("force\n");
+    std::vector<std::string> ids;
+    for (const char* move : {"e2e4\n", "e7e5\n", "g1f3\n"}) {
+        const std::vector<std::string> lines = d.send(move);
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_EQ(lines[0], d.identity());
+        ids.push_back(lines[0]);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_NE(ids[0], ids[2]);
+}
+
+TEST(WinBoardOstrel, ResignLeavesTheBoardAndAnswersTheNextMove) {
+    Driver d({std::nullopt, "g8f6"});
+    d.send("new\n");
+    expectLines(d.send("e2e4\n"), {"#ID", COUNT_LINE, "resign"});
+    EXPECT_EQ(d.boardText(), after({"e2e4"}).toString());
+    EXPECT_FALSE(d.driver->getForceModeOn());
+    // White plays on for the opponent; the engine answers for Black again.
+    expectLines(d.send("d2d4\n"), {"#ID", COUNT_LINE, "move g8f6", "#ID"});
+    EXPECT_EQ(d.boardText(), after({"e2e4", "d2d4", "g8f6"}).toString());
+}
+
+// The first of "quit", "go", "new", "force", "print", "nopost", "post" found in a line decides.
+TEST(WinBoardOstrel, KeywordsMatchAsSubstringsInTableOrder) {
+    {
+        SCOPED_TRACE("\"gone\" is go");
+        Driver d({"e7e5"});
+        d.send("new\n");
+        d.send("force\n");
+        d.send("e2e4\n");
+        expectLines(d.send("gone\n"), {COUNT_LINE, "move e7e5", "#ID"});
+        EXPECT_FALSE(d.driver->getForceModeOn());
+    }
+    {
+        SCOPED_TRACE("\"new go\" moves on the current board");
+        Driver d({"e7e5"});
+        d.send("new\n");
+        d.send("force\n");
+        d.send("e2e4\n");
+        expectLines(d.send("new go\n"), {COUNT_LINE, "move e7e5", "#ID"});
+        ASSERT_EQ(d.strategy->seen.size(), 1U);
+        EXPECT_EQ(d.strategy->seen[0].board, after({"e2e4"}).toString());
+        EXPECT_EQ(d.boardText(), after({"e2e4", "e7e5"}).toString());
+    }
+    {
+        SCOPED_TRACE("\"force print\" only forces");
+        Driver d;
+        d.send("new\n");
+        EXPECT_TRUE(d.send("force print\n").empty());
+        EXPECT_TRUE(d.driver->getForceModeOn());
+    }
+    {
+        SCOPED_TRACE("post and nopost");
+        Driver d;
+        d.send("new\n");
+        EXPECT_TRUE(d.send("post\n").empty());
+        EXPECT_TRUE(d.strategy->getThinkingOutputOn());
+        // "nopost" also holds "post"; it is looked for first.
+        EXPECT_TRUE(d.send("nopost\n").empty());
+        EXPECT_FALSE(d.strategy->getThinkingOutputOn());
+        d.send("post\n");
+        d.send("new\n");
+        EXPECT_TRUE(d.strategy->getThinkingOutputOn()) << "\"new\" keeps the strategy as it is";
+        d.send("post nopost\n");
+        EXPECT_FALSE(d.strategy->getThinkingOutputOn());
+    }
+    {
+        SCOPED_TRACE("usermove is not played");
+        Driver d;
+        d.send("new\n");
+        EXPECT_TRUE(d.send("usermove e2e4\n").empty());
+        EXPECT_EQ(d.boardText(), INITIAL_TEXT);
+    }
+}
+
+// Blanks and control characters go from both ends; bytes above 127 are ordinary characters.
+TEST(WinBoardOstrel, TrimsBlanksAndControlCharactersOnly) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> expected;
+        bool played;
+    };
+    const Case cases[] = {
+        {" e2e4\r\n", {"#ID"}, true},
+        {"\t\x01 e2e4 \x1f\r\r\n", {"#ID"}, true},
+        {"e2e4\xa0\n", {"#ID"}, true},
+        {"\xa0\n", {"Error (unknown command): \xa0"}, false},
+        {"\xa0"
+         "e2e4\n",
+         {"Error (unknown command): \xa0"
+          "e2e4"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.line)));
+        Driver d;
+        d.send("new\n");
+        d.send("force\n");
+        expectLines(d.send(c.line), c.expected);
+        EXPECT_EQ(d.boardText(), c.played ? after({"e2e4"}).toString() : INITIAL_TEXT);
+    }
+}
+
+// Lines that are neither commands nor readable moves are answered and change nothing.
+TEST(WinBoardOstrel, AnswersUnreadableMovesAsUnknownCommands) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"#\n", "#"},           {"e2\n", "e2"},
+        {"Pa2\n", "Pa2"},       {"z9a1\n", "z9a1"},
+        {"a1a9\n", "a1a9"},     {"name Fred\n", "name Fred"},
+        {" exit \r\n", "exit"}, {"book off\n", "book off"},
+    };
+    for (const bool force : {false, true}) {
+        for (const auto& [line, text] : cases) {
+            SCOPED_TRACE(std::string(text) + (force ? " in force mode" : ""));
+            Driver d;
+            d.send("new\n");
+            if (force) {
+                d.send("force\n");
+                d.send("e2e4\n");
+            }
+            ASSERT_EQ(d.driver->getForceModeOn(), force);
+            const std::string before = d.identity();
+            expectLines(d.send(line), {std::string("Error (unknown command): ") + text});
+            EXPECT_EQ(d.identity(), before) << "the board was replaced";
+            EXPECT_EQ(d.driver->getForceModeOn(), force);
+            EXPECT_TRUE(d.strategy->seen.empty());
+        }
+    }
+}
+
+TEST(WinBoardOstrel, AnswersMovesAndGoWithoutAGame) {
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"e2e4\n", "Error (no game in progress): e2e4"},
+        {" e7e5\r\n", "Error (no game in progress): e7e5"},
+        {"go\n", "Error (no game in progress): go"},
+        {"gone\r\n", "Error (no game in progress): gone"},
+        {"#\n", "Error (unknown command): #"},
+        {"name Fred\n", "Error (unknown command): name Fred"},
+    };
+    for (const bool force : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (force ? " in force mode" : ""));
+            Driver d({"e2e4"});
+            if (force) {
+                d.send("force\n");
+            }
+            expectLines(d.send(c.line), {c.reply});
+            EXPECT_FALSE(d.driver->getBoard().has_value());
+            EXPECT_EQ(d.driver->getForceModeOn(), force);
+            EXPECT_TRUE(d.strategy->seen.empty());
+            // The loop goes on: a game can start afterwards.
+            d.send("new\n");
+            expectLines(d.send("go\n"), {COUNT_LINE, "move e2e4", "#ID"});
+        }
+    }
+}
+
+// The engine's own moves as written: promotions carry the queen's letter, castling is its king
+// move, and the board follows them.
+TEST(WinBoardOstrel, WritesTheEnginesMoves) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> moves;
+        const char* reply;
+        const char* written;
+        std::string boardAfter;
+    };
+    const Case cases[] = {
+        {"white promotes",
+         {"e2e4", "d7d5", "e4d5", "c7c6", "d5c6", "g8f6", "c6b7", "f6g8"},
+         "b7a8",
+         "move b7a8q",
+         "Qnbqkbnr\np...pppp\n........\n........\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        // The opponent's moves are applied unchecked, so a black pawn can be put on b2.
+        {"black promotes",
+         {"e2e4", "f7b2", "h2h3"},
+         "b2a1",
+         "move b2a1q",
+         "rnbqkbnr\nppppp.pp\n........\n........\n....P...\n.......P\nP.PP.PP.\nqNBQKBNR\n"},
+        {"pawn to the seventh row",
+         {"e2e4", "d7d5", "e4d5", "c7c6", "d5c6", "g8f6"},
+         "c6b7",
+         "move c6b7",
+         "rnbqkb.r\npP..pppp\n.....n..\n........\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        {"knight to the last row",
+         {"g1f3", "b8c6", "f3e5", "c6b8", "e5d7", "b8c6"},
+         "d7b8",
+         "move d7b8",
+         "rNbqkbnr\nppp.pppp\n..n.....\n........\n........\n........\nPPPPPPPP\nRNBQKB.R\n"},
+        {"white castles short",
+         {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"},
+         "e1g1",
+         "move e1g1",
+         "r.bqkb.r\npppp.ppp\n..n..n..\n....p...\n..B.P...\n.....N..\nPPPP.PPP\nRNBQ.RK.\n"},
+        {"black castles long",
+         {"d2d4", "d7d5", "c1f4", "c8f5", "b1c3", "b8c6", "d1d2", "d8d7", "e2e3"},
+         "e8c8",
+         "move e8c8",
+         "..kr.bnr\npppqpppp\n..n.....\n...p.b..\n...P.B..\n..N.P...\nPPPQ.PPP\nR...KBNR\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Driver d({c.reply});
+        d.send("new\n");
+        d.send("force\n");
+        for (const char* move : c.moves) {
+            d.send(std::string(move) + "\n");
+        }
+        expectLines(d.send("go\n"), {COUNT_LINE, c.written, "#ID"});
+        EXPECT_EQ(d.boardText(), c.boardAfter);
+    }
+}
+
+// run() reads the lines of a stream, handles them one by one and stops at "quit".
+TEST(WinBoardOstrel, RunHandlesInputUntilQuit) {
+    std::string input = "xboard\nnew\nforce\ne2e4\ne7e5\nprint\nquit\nprint\n";
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    ASSERT_NE(in, nullptr);
+    Driver d;
+    EXPECT_EQ(d.driver->run(in), 0);
+    std::fclose(in);
+    expectLines(Driver::split(d.out.str()), {"#ID", "#ID", after({"e2e4", "e7e5"}).toString()});
+}
+
+TEST(WinBoardOstrel, RunHandlesAnUnfinishedLastLineAtEndOfInput) {
+    std::string input = "new\nforce\ne2e4\nprint";
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    ASSERT_NE(in, nullptr);
+    Driver d;
+    EXPECT_EQ(d.driver->run(in), 0);
+    std::fclose(in);
+    expectLines(Driver::split(d.out.str()), {"#ID", after({"e2e4"}).toString()});
+}
+
+// A failure below the driver ends the loop with a diagnostic and a non-zero result.
+TEST(WinBoardOstrel, RunReportsAFailureAndStops) {
+    std::string input = "new\ngo\nprint\n";
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    ASSERT_NE(in, nullptr);
+    Driver d;
+    d.strategy->failure = "the search broke";
+    EXPECT_EQ(d.driver->run(in), 1);
+    std::fclose(in);
+    const std::vector<std::string> lines = Driver::split(d.out.str());
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[0], COUNT_LINE);
+    EXPECT_NE(lines[1].find("the search broke"), std::string::npos) << lines[1];
+    // Nothing after the failing line is handled.
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("rnbqkbnr"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace ostrel::test

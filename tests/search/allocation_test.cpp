@@ -1,0 +1,145 @@
+// A search allocates nothing on the heap once its stream and the library are warmed up. This
+// binary replaces the global allocation functions with counting ones.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "ostrel/AdvancedEvaluator.h"
+#include "ostrel/BacktrackStrategy.h"
+#include "ostrel/LineWriter.h"
+#include "ostrel/MoveGenerator.h"
+#include "search/Positions.h"
+
+namespace {
+
+bool counting = false;
+std::size_t allocations = 0;
+
+void* allocate(std::size_t size) {
+    if (counting) {
+        ++allocations;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    if (counting) {
+        ++allocations;
+    }
+    const auto align = static_cast<std::size_t>(alignment);
+    return std::aligned_alloc(align, (size + align - 1) / align * align);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = allocate(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (void* p = allocateAligned(size, alignment)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return operator new(size, alignment);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace ostrel::test {
+namespace {
+
+// Counts the allocations made while `work` runs.
+template <typename Work>
+std::size_t allocationsDuring(Work work) {
+    allocations = 0;
+    counting = true;
+    work();
+    counting = false;
+    return allocations;
+}
+
+// Keeps the compiler from dropping an allocation whose result is never read.
+void* volatile sink = nullptr;
+
+// A stream buffer over a fixed array, so that writing the node count line never grows a string.
+class FixedBuffer : public std::streambuf {
+  public:
+    FixedBuffer() { reset(); }
+    void reset() { setp(data, data + sizeof data); }
+    std::string text() const { return std::string(pbase(), pptr()); }
+
+  private:
+    char data[256];
+};
+
+TEST(SearchAllocation, CounterSeesAVectorAllocation) {
+    const std::size_t counted = allocationsDuring([] {
+        std::vector<int> v(1000, 7);
+        sink = v.data();
+    });
+    EXPECT_GE(counted, 1U);
+}
+
+TEST(SearchAllocation, MakeMoveAllocatesNothingAfterAWarmUp) {
+    const Board boards[] = {
+        Board(),
+        after({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "d2d3", "g8f6"}),
+        after({"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5", "d2d4", "c7c6", "g1f3", "g8f6"}),
+    };
+    FixedBuffer buffer;
+    std::ostream out(&buffer);
+    BacktrackStrategy strategy{MoveGenerator(), AdvancedEvaluator(), LineWriter(out)};
+    strategy.makeMove(boards[0]);
+    for (const Board& board : boards) {
+        buffer.reset();
+        std::optional<Move> move;
+        const std::size_t counted = allocationsDuring([&] { move = strategy.makeMove(board); });
+        EXPECT_EQ(counted, 0U) << board.toString();
+        EXPECT_TRUE(move.has_value());
+        EXPECT_EQ(buffer.text(), std::to_string(strategy.getNodesSearched()) + "\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace ostrel::test

@@ -1,0 +1,200 @@
+// The static score of a board: its four terms on hand-made boards, and the whole sum bit for bit
+// against the reference evaluation on random boards.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ostrel/AdvancedEvaluator.h"
+#include "ostrel/AttackDiagramBuilder.h"
+#include "ostrel/Board.h"
+#include "search/Positions.h"
+#include "search/Reference.h"
+
+namespace ostrel::test {
+namespace {
+
+constexpr const char* INITIAL =
+    "rnbqkbnr pppppppp ........ ........ ........ ........ PPPPPPPP RNBQKBNR";
+// Kings on a1 and h8 alone: three squares reached each, no material.
+constexpr const char* BARE_KINGS =
+    ".......k ........ ........ ........ ........ ........ ........ K.......";
+
+double evaluate(const Board& board) {
+    AdvancedEvaluator evaluator;
+    return evaluator.evaluate(board, AttackDiagramBuilder().buildAttackDiagram(board));
+}
+
+// The attack totals summed from the per-square counts.
+std::pair<int, int> totals(const Board& board) {
+    const AttackDiagram diagram = AttackDiagramBuilder().buildAttackDiagram(board);
+    int white = 0;
+    int black = 0;
+    for (int i = 0; i < Board::SIZE; ++i) {
+        white += diagram.getWhiteAttacks()[static_cast<std::size_t>(i)];
+        black += diagram.getBlackAttacks()[static_cast<std::size_t>(i)];
+    }
+    return {white, black};
+}
+
+// Flags named in the text, e.g. "castledWhite rooka1Moved".
+CastlingHistory flags(std::string_view names) {
+    CastlingHistory h;
+    auto has = [names](std::string_view name) { return names.find(name) != names.npos; };
+    h.castledWhite = has("castledWhite");
+    h.castledBlack = has("castledBlack");
+    h.rooka1Moved = has("rooka1Moved");
+    h.rookh1Moved = has("rookh1Moved");
+    h.rooka8Moved = has("rooka8Moved");
+    h.rookh8Moved = has("rookh8Moved");
+    h.whiteKingMoved = has("whiteKingMoved");
+    h.blackKingMoved = has("blackKingMoved");
+    return h;
+}
+
+TEST(AdvancedEvaluator, InitialPositionScoresZeroWithTheSignOfTheSideToMove) {
+    const double white = evaluate(Board());
+    EXPECT_EQ(white, 0.0);
+    EXPECT_FALSE(std::signbit(white));
+    const double black = evaluate(Board(INITIAL, false));
+    EXPECT_EQ(black, 0.0);
+    EXPECT_TRUE(std::signbit(black)) << "Black to move negates +0.0 into -0.0";
+}
+
+// Boards that isolate one term, scored for White to move; Black to move gets the negation.
+TEST(AdvancedEvaluator, ScoresEachTermOnItsOwn) {
+    struct Case {
+        const char* what;
+        const char* placement;
+        int whiteTotal;
+        int blackTotal;
+        double expected;
+    };
+    const Case cases[] = {
+        {"kings only", BARE_KINGS, 3, 3, 0.0},
+        // Ka1 Nh1 against kh8 pa7 ph7: equal totals, a knight against two pawns.
+        {"material", ".......k p......p ........ ........ ........ ........ ........ K......N", 5,
+         5, 1.0},
+        // Ka1 Qd4 against kh8 rb8 nh1 ph7: material cancels, totals 30 against 20.
+        {"attack ratio above one",
+         ".r.....k .......p ........ ........ ...Q.... ........ ........ K......n", 30, 20, 1.0},
+        // The same mirrored between the colours: 20 against 30.
+        {"attack ratio below one",
+         "k......N ........ ........ ...q.... ........ ........ .......P .R.....K", 20, 30,
+         2 * (20.0 / 30.0 - 1.0)},
+        // A white pawn on e4 as the only centre pawn, balanced by a black pawn on b7.
+        {"white centre pawn",
+         ".......k .p...... ........ ........ ....P... ........ ........ K.......", 5, 5, 0.2},
+        {"black centre pawn",
+         ".......k ........ ........ ....p... ........ ........ .P...... K.......", 5, 5, -0.2},
+        {"centre pawns cancel",
+         ".......k ........ ........ ...p.... ....P... ........ ........ K.......", 5, 5, 0.0},
+        {"all four centre squares",
+         ".......k ........ ........ ...pp... ...PP... ........ ........ K.......", 7, 7, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Board white(c.placement, true);
+        ASSERT_EQ(totals(white), std::make_pair(c.whiteTotal, c.blackTotal));
+        EXPECT_EQ(evaluate(white), c.expected);
+        EXPECT_EQ(evaluate(Board(c.placement, false)), -c.expected);
+    }
+}
+
+TEST(AdvancedEvaluator, CastlingTermReadsTheFlagsOnly) {
+    struct Case {
+        const char* history;
+        double expected;  // for White to move
+    };
+    const Case cases[] = {
+        {"", 0.0},
+        {"castledWhite", 1.0},
+        {"castledWhite whiteKingMoved rooka1Moved rookh1Moved", 1.0},
+        {"rooka1Moved", 0.0},
+        {"rookh1Moved", 0.0},
+        {"rooka1Moved rookh1Moved", -1.0},
+        {"whiteKingMoved", -1.0},
+        {"whiteKingMoved rooka1Moved rookh1Moved", -1.0},
+        {"castledBlack", -1.0},
+        {"castledBlack blackKingMoved rooka8Moved rookh8Moved", -1.0},
+        {"rooka8Moved", 0.0},
+        {"rooka8Moved rookh8Moved", 1.0},
+        {"blackKingMoved rooka8Moved rookh8Moved", 1.0},
+        {"castledWhite castledBlack", 0.0},
+        {"whiteKingMoved castledBlack", -2.0},
+        {"rooka1Moved rooka8Moved", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.history);
+        EXPECT_EQ(evaluate(Board(BARE_KINGS, true, flags(c.history))), c.expected);
+        EXPECT_EQ(evaluate(Board(BARE_KINGS, false, flags(c.history))), -c.expected);
+    }
+}
+
+TEST(AdvancedEvaluator, InfinityIsTenThousandMillion) {
+    AdvancedEvaluator evaluator;
+    EXPECT_EQ(evaluator.getInf(), 1e10);
+    evaluate(Board());
+    EXPECT_EQ(evaluator.getInf(), 1e10);
+}
+
+// With no black piece the attack ratio divides by zero; the score follows without an error.
+TEST(AdvancedEvaluator, BoardWithoutBlackPiecesScoresInfinityOrNaN) {
+    const char* whiteOnly =
+        "........ ........ ........ ........ ........ ........ ........ K...R...";
+    const char* empty = "........ ........ ........ ........ ........ ........ ........ ........";
+    double score = 0.0;
+    EXPECT_NO_THROW(score = evaluate(Board(whiteOnly, true)));
+    EXPECT_TRUE(std::isinf(score) && score > 0) << score;
+    EXPECT_NO_THROW(score = evaluate(Board(whiteOnly, false)));
+    EXPECT_TRUE(std::isinf(score) && score < 0) << score;
+    EXPECT_NO_THROW(score = evaluate(Board(empty, true)));
+    EXPECT_TRUE(std::isnan(score)) << score;
+}
+
+bool sameBits(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        return std::isnan(a) && std::isnan(b);
+    }
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Both forms of the evaluation against the reference, to the last bit: the additions round,
+// so any change of their order or of a term shows.
+TEST(AdvancedEvaluator, MatchesTheReferenceBitForBitOnRandomBoards) {
+    RandomPositions random(4711);
+    std::vector<Board> boards;
+    for (int i = 0; i < 400; ++i) {
+        boards.push_back(random.placement(i % 32));
+    }
+    for (int i = 0; i < 150; ++i) {
+        boards.push_back(random.game(static_cast<int>(random.below(90))));
+    }
+    for (int i = 0; i < 150; ++i) {
+        boards.push_back(random.wildGame(static_cast<int>(random.below(120))));
+    }
+    AdvancedEvaluator evaluator;
+    const AttackDiagramBuilder builder;
+    int fractional = 0;
+    for (const Board& board : boards) {
+        const AttackDiagram diagram = builder.buildAttackDiagram(board);
+        const double expected = referenceEvaluate(board, diagram);
+        const double withDiagram = evaluator.evaluate(board, diagram);
+        const double alone = evaluator.evaluate(board);
+        ASSERT_TRUE(sameBits(withDiagram, expected))
+            << board.toString() << "engine " << withDiagram << ", reference " << expected;
+        ASSERT_TRUE(sameBits(alone, expected)) << board.toString();
+        if (expected != std::trunc(expected)) {
+            ++fractional;
+        }
+    }
+    // The boards must exercise the rounding terms, not only whole material sums.
+    EXPECT_GT(fractional, 500);
+}
+
+}  // namespace
+}  // namespace ostrel::test

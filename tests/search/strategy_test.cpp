@@ -1,0 +1,299 @@
+// The backtracking search: its choice of move, its node count line and what it keeps from one
+// search to the next, checked on hand-made positions and against the reference search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ostrel/AdvancedEvaluator.h"
+#include "ostrel/AdvancedMoveValidator.h"
+#include "ostrel/BacktrackStrategy.h"
+#include "ostrel/LineWriter.h"
+#include "ostrel/MoveGenerator.h"
+#include "search/Positions.h"
+#include "search/Reference.h"
+
+namespace ostrel::test {
+namespace {
+
+std::string text(const std::optional<Move>& move) {
+    return move ? move->toString() + "/" + std::to_string(move->getCastling()) : "none";
+}
+
+// One strategy as the engine assembles it, writing its node count lines to a string.
+class Engine {
+  public:
+    struct Result {
+        std::optional<Move> move;
+        std::uint64_t printedCount = 0;
+    };
+
+    // Runs one search and reads the one line it wrote.
+    Result search(const Board& board) {
+        const std::size_t before = out.str().size();
+        Result result;
+        result.move = strategy.makeMove(board);
+        const std::string line = out.str().substr(before);
+        EXPECT_GE(line.size(), 3U) << "no node count line";
+        EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+        const std::string digits = line.substr(0, line.size() - 2);
+        EXPECT_TRUE(!digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; }))
+            << "node count line \"" << digits << "\"";
+        result.printedCount = std::stoull(digits);
+        EXPECT_EQ(result.printedCount, strategy.getNodesSearched());
+        return result;
+    }
+
+    std::ostringstream out;
+    BacktrackStrategy strategy{MoveGenerator(), AdvancedEvaluator(), LineWriter(out)};
+};
+
+// Rank 8 first. White: Ka1, Ph2. Black: Kc2, Nc1. White's king is boxed in; only the pawn moves.
+constexpr const char* PAWN_MOVES_ONLY =
+    "........ ........ ........ ........ ........ ........ ..k....P K.n.....";
+// The same with a black queen on b3 instead of the knight: every white move is met by mate.
+constexpr const char* MATED_NEXT_MOVE =
+    "........ ........ ........ ........ ........ .q...... ..k....P K.......";
+// White to move is checkmated by the rook on a1.
+constexpr const char* WHITE_CHECKMATED =
+    "k....... ........ ........ ........ ........ ........ ......PP r......K";
+// White to move is stalemated.
+constexpr const char* WHITE_STALEMATED =
+    "........ ........ ........ ........ ........ .q...... ..k..... K.......";
+// White to move can take the black king with the rook on h8.
+constexpr const char* BLACK_KING_EN_PRISE =
+    "k......R ........ ........ ........ ........ ........ ........ .......K";
+// White mates with a1a8 or b1b8; the a1 rook's moves are listed first.
+constexpr const char* TWO_MATES_IN_ONE =
+    ".......k ......pp ........ ........ ........ ........ .....PPP RR....K.";
+// The white rook on e2 may take the queen on a2 only by leaving its king to the rook on e8.
+constexpr const char* PINNED_ROOK =
+    "....r..k ......pp ........ ........ ........ ........ q...R.PP ....K...";
+
+TEST(BacktrackStrategy, PlaysTheWorkedGames) {
+    struct Case {
+        Board board;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Board(), "e2e4"},
+        {after({"e2e4"}), "e7e5"},
+        {after({"e2e4", "e7e5", "d2d4"}), "d8h4"},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        const Engine::Result result = engine.search(c.board);
+        EXPECT_EQ(text(result.move), std::string(c.expected) + "/0") << c.board.toString();
+    }
+    // The root value of the first search is not written anywhere; the reference search, which
+    // agrees with the engine move for move and node for node, shows it.
+    ReferenceSearch reference;
+    EXPECT_EQ(text(reference.makeMove(Board())), "e2e4/0");
+    EXPECT_NEAR(reference.rootValue, -0.2, 1e-9);
+}
+
+TEST(BacktrackStrategy, KingCaptureAtTheRootCountsOneNodeAndRecordsNoMove) {
+    const Board board = setUp(BLACK_KING_EN_PRISE, true);
+    Engine fresh;
+    const Engine::Result first = fresh.search(board);
+    EXPECT_FALSE(first.move.has_value()) << text(first.move);
+    EXPECT_EQ(first.printedCount, 1U);
+
+    // After an earlier search the count grows by exactly one as well.
+    Engine used;
+    const std::uint64_t before = used.search(Board()).printedCount;
+    EXPECT_EQ(used.search(board).printedCount, before + 1);
+}
+
+// Boards where every move loses the king at once: the root and one node per listed move.
+TEST(BacktrackStrategy, ResignsWhenEveryMoveLosesTheKing) {
+    const MoveGenerator generator;
+    for (const char* placement : {WHITE_CHECKMATED, WHITE_STALEMATED}) {
+        const Board board = setUp(placement, true);
+        const std::size_t moves = generator.generateMoves(board).size();
+        ASSERT_GT(moves, 0U);
+        Engine engine;
+        const Engine::Result result = engine.search(board);
+        EXPECT_FALSE(result.move.has_value()) << placement << ": " << text(result.move);
+        EXPECT_EQ(result.printedCount, 1 + moves) << placement;
+    }
+}
+
+TEST(BacktrackStrategy, ResignsWithNoMoveAtAll) {
+    // White has no piece left to move.
+    const Board board = setUp(
+        "........ ........ ........ ....k... ........ ........ ........ "
+        "........",
+        true);
+    Engine engine;
+    const Engine::Result result = engine.search(board);
+    EXPECT_FALSE(result.move.has_value()) << text(result.move);
+    EXPECT_EQ(result.printedCount, 1U);
+}
+
+// When a search records no root move, the move of the previous search is checked against the
+// new board and played again only if it is valid there.
+TEST(BacktrackStrategy, KeptMoveIsPlayedAgainOnlyWhenValid) {
+    const Board mated = setUp(MATED_NEXT_MOVE, true);
+
+    Engine fresh;
+    const Engine::Result none = fresh.search(mated);
+    EXPECT_FALSE(none.move.has_value()) << "a lost position with legal moves: " << text(none.move);
+
+    Engine pawnFirst;
+    const std::optional<Move> pawnMove = pawnFirst.search(setUp(PAWN_MOVES_ONLY, true)).move;
+    ASSERT_TRUE(pawnMove.has_value());
+    ASSERT_TRUE(pawnMove->toString() == "h2h3" || pawnMove->toString() == "h2h4") << text(pawnMove);
+    EXPECT_EQ(text(pawnFirst.search(mated).move), text(pawnMove));
+
+    Engine openingFirst;
+    ASSERT_EQ(text(openingFirst.search(Board()).move), "e2e4/0");
+    EXPECT_FALSE(openingFirst.search(mated).move.has_value());
+    // Nor is a kept move played on a mated board where it does not parry the check.
+    Engine rookFirst;
+    const std::optional<Move> kingMove =
+        rookFirst
+            .search(setUp("k....... ........ ........ ........ ........ ........ ......PP "
+                          "......rK",
+                          true))
+            .move;
+    ASSERT_EQ(text(kingMove), "h1g1/0");
+    EXPECT_FALSE(rookFirst.search(setUp(WHITE_CHECKMATED, true)).move.has_value());
+}
+
+TEST(BacktrackStrategy, FirstOfEquallyValuedMovesWins) {
+    const Board board = after({"e2e3", "f7f6", "h2h4", "a7a5", "e3e4", "c7c6", "g1e2", "b8a6"});
+    ReferenceSearch reference;
+    const std::vector<double> values = reference.rootMoveValues(board);
+    const MoveList moves = MoveGenerator().generateMoves(board);
+    ASSERT_EQ(values.size(), moves.size());
+    const double best = *std::max_element(values.begin(), values.end());
+    ASSERT_GE(std::count(values.begin(), values.end(), best), 2) << "no tie on this board";
+    const auto first =
+        static_cast<std::size_t>(std::find(values.begin(), values.end(), best) - values.begin());
+
+    Engine engine;
+    EXPECT_EQ(text(engine.search(board).move), text(moves[first]));
+}
+
+TEST(BacktrackStrategy, MatingRootMoveEndsTheRootLoop) {
+    const Board board = setUp(TWO_MATES_IN_ONE, true);
+    Engine engine;
+    const Engine::Result result = engine.search(board);
+    EXPECT_EQ(text(result.move), "a1a8/0");
+
+    ReferenceSearch cut;
+    cut.makeMove(board);
+    ReferenceSearch fullLoop(SearchRules{.kingCaptureFirst = true, .cutAtRoot = false});
+    EXPECT_EQ(text(fullLoop.makeMove(board)), "a1a8/0");
+    EXPECT_EQ(result.printedCount, cut.nodes);
+    EXPECT_LT(result.printedCount, fullLoop.nodes);
+}
+
+TEST(BacktrackStrategy, HorizonPositionWithKingEnPriseScoresInfinity) {
+    // On this board scoring the horizon before the king-capture test changes the move.
+    const Board board =
+        after({"d2d3", "h7h6", "a2a3", "h6h5", "h2h4", "f7f6", "c1h6", "b8a6", "f2f4", "g7h6",
+               "h1h2", "a6b8", "b1d2", "e8f7", "d3d4", "b7b5", "c2c3", "c8b7"});
+    ReferenceSearch right;
+    ReferenceSearch horizonFirst(SearchRules{.kingCaptureFirst = false, .cutAtRoot = true});
+    const std::string expected = text(right.makeMove(board));
+    ASSERT_NE(expected, text(horizonFirst.makeMove(board)));
+
+    Engine engine;
+    const Engine::Result result = engine.search(board);
+    EXPECT_EQ(text(result.move), expected);
+    EXPECT_EQ(result.printedCount, right.nodes);
+}
+
+TEST(BacktrackStrategy, NeverPlaysAMoveThatLeavesItsKingAttacked) {
+    const Board board = setUp(PINNED_ROOK, true);
+    Engine engine;
+    const std::optional<Move> move = engine.search(board).move;
+    ASSERT_TRUE(move.has_value());
+    EXPECT_NE(move->toString(), "e2a2");
+    AdvancedMoveValidator validator;
+    EXPECT_TRUE(validator.isValid(board, move)) << text(move);
+}
+
+TEST(BacktrackStrategy, NodeCountRunsOnAcrossSearches) {
+    const Board first = after({"e2e4"});
+    const Board second = after({"d2d4", "d7d5"});
+    Engine alone;
+    const std::uint64_t secondAlone = alone.search(second).printedCount;
+    Engine engine;
+    const std::uint64_t afterFirst = engine.search(first).printedCount;
+    const std::uint64_t afterSecond = engine.search(second).printedCount;
+    EXPECT_GT(afterFirst, 0U);
+    EXPECT_EQ(afterSecond, afterFirst + secondAlone);
+    // Each search writes exactly its own line.
+    EXPECT_EQ(engine.out.str(),
+              std::to_string(afterFirst) + "\r\n" + std::to_string(afterSecond) + "\r\n");
+}
+
+TEST(BacktrackStrategy, WritesNoThinkingLines) {
+    std::ostringstream thinking;
+    Engine engine;
+    engine.strategy.setThinkingOutput(&thinking);
+    engine.strategy.setThinkingOutputOn(true);
+    const Engine::Result result = engine.search(after({"e2e4", "e7e5"}));
+    EXPECT_TRUE(result.move.has_value());
+    EXPECT_EQ(thinking.str(), "");
+    EXPECT_EQ(engine.out.str(), std::to_string(result.printedCount) + "\r\n");
+}
+
+// One engine and one reference search side by side over a run of boards: hand-made ones, the
+// worked games and random ones, so that the kept move and the count carry over as in a session.
+TEST(BacktrackStrategy, MatchesTheReferenceSearchMoveForMoveAndNodeForNode) {
+    struct Sample {
+        std::string origin;
+        Board board;
+    };
+    std::vector<Sample> samples = {
+        {"initial", Board()},
+        {"after e2e4", after({"e2e4"})},
+        {"after e2e4 e7e5 d2d4", after({"e2e4", "e7e5", "d2d4"})},
+        {"castling ready", after({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "d2d3", "g8f6",
+                                  "c1g5", "d7d6", "b1c3", "c8g4", "d1d2", "d8d7"})},
+    };
+    for (const char* placement :
+         {PAWN_MOVES_ONLY, MATED_NEXT_MOVE, WHITE_CHECKMATED, WHITE_STALEMATED, BLACK_KING_EN_PRISE,
+          TWO_MATES_IN_ONE, PINNED_ROOK}) {
+        samples.push_back({placement, setUp(placement, true)});
+        samples.push_back({std::string(placement) + ", black to move", setUp(placement, false)});
+    }
+    RandomPositions random(20240611);
+    for (int i = 0; i < 16; ++i) {
+        samples.push_back({"random game " + std::to_string(i),
+                           random.game(static_cast<int>(4 + random.below(60)))});
+    }
+    for (int i = 0; i < 6; ++i) {
+        samples.push_back({"random generated moves " + std::to_string(i),
+                           random.wildGame(static_cast<int>(4 + random.below(40)))});
+    }
+    for (int i = 0; i < 6; ++i) {
+        samples.push_back({"random placement " + std::to_string(i), random.placement(10)});
+    }
+
+    Engine engine;
+    ReferenceSearch reference;
+    AdvancedMoveValidator validator;
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.origin + "\n" + s.board.toString());
+        const Engine::Result result = engine.search(s.board);
+        const std::optional<Move> expected = reference.makeMove(s.board);
+        ASSERT_EQ(text(result.move), text(expected));
+        ASSERT_EQ(result.printedCount, reference.nodes);
+        if (result.move) {
+            EXPECT_TRUE(validator.isValid(s.board, result.move));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ostrel::test
