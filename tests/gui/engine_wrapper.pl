@@ -43,6 +43,7 @@ $to_engine_w->autoflush(1);
 my ($quit_seen, $quit_late, $term_seen, $lines_in, $last_in) = (0, 0, 0, 0, '');
 my $status;    # raw wait status once reaped
 my $buf = '';
+my $engine_gone = 0;
 
 $SIG{INT}  = sub { kill 'INT', $pid if !defined $status; };
 $SIG{TERM} = sub { $term_seen = 1; kill 'TERM', $pid if !defined $status; };
@@ -112,7 +113,8 @@ while (1) {
     while ($buf =~ s/^([^\n]*\n)//) {
         my $line = $1;
         note_line($line);
-        last unless defined syswrite($to_engine_w, $line);
+        # Once the engine is gone, keep reading: a "quit" may still follow.
+        $engine_gone = 1 if !$engine_gone && !defined syswrite($to_engine_w, $line);
     }
 }
 close $to_engine_w;
