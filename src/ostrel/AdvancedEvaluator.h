@@ -54,16 +54,12 @@ inline double AdvancedEvaluator::evaluateMaterialAndAttacks(const PieceSets& set
 }
 
 inline double AdvancedEvaluator::evaluateCenterPawns(const PieceSets& sets, double s) {
-    // Square by square, d4, e4, d5, e5: the additions round, so their order is kept.
+    // d4, e4, d5 and e5 in ascending order, as the additions round and their order shows; a
+    // square holds at most one pawn, so each adds or subtracts once at most.
+    constexpr Bitboard CENTRE = squareBit(27) | squareBit(28) | squareBit(35) | squareBit(36);
     const Bitboard white = sets.of(Figure::WP);
-    const Bitboard black = sets.of(Figure::BP);
-    for (const int sq : {27, 28, 35, 36}) {
-        if ((white & squareBit(sq)) != 0) {
-            s += 0.2;
-        }
-        if ((black & squareBit(sq)) != 0) {
-            s -= 0.2;
-        }
+    for (Bitboard b = (white | sets.of(Figure::BP)) & CENTRE; b != 0; b &= b - 1) {
+        s += (white & b & -b) != 0 ? 0.2 : -0.2;
     }
     return s;
 }

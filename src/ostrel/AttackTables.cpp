@@ -184,7 +184,13 @@ std::array<AttackTables::Magic, 64> fill(const std::array<Direction, 4>& directi
                 throw std::logic_error("sliding attack tables: colliding multiplier");
             }
             tables.attacks[slot] = attacks;
-            tables.counts[slot] = static_cast<std::uint8_t>(bitCount(attacks));
+            const auto count = static_cast<std::uint8_t>(bitCount(attacks));
+            const Bitboard product = subset * m.factor;
+            if (&directions == &ROOK_DIRECTIONS) {
+                tables.rookCounts[i][product >> (64 - AttackTables::ROOK_COUNT_BITS)] = count;
+            } else {
+                tables.bishopCounts[i][product >> (64 - AttackTables::BISHOP_COUNT_BITS)] = count;
+            }
             subset = (subset - m.mask) & m.mask;
         } while (subset != 0);
         offset += std::size_t{1} << bits;

@@ -47,12 +47,8 @@ class AttackTables final {
 
     static Bitboard rook(int sq, Bitboard occupied) { return slider(rookMagics, sq, occupied); }
     static Bitboard bishop(int sq, Bitboard occupied) { return slider(bishopMagics, sq, occupied); }
-    static int rookCount(int sq, Bitboard occupied) {
-        return sliderCount(rookMagics, sq, occupied);
-    }
-    static int bishopCount(int sq, Bitboard occupied) {
-        return sliderCount(bishopMagics, sq, occupied);
-    }
+    static int rookCount(int sq, Bitboard occupied);
+    static int bishopCount(int sq, Bitboard occupied);
 
     // The ray walk that the magic tables are built from; slow, for building and checking.
     static Bitboard slowRook(int sq, Bitboard occupied);
@@ -64,6 +60,9 @@ class AttackTables final {
     // Table sizes: the sum over squares of 2^(relevant occupancy bits).
     static constexpr std::size_t ROOK_ENTRIES = 102400;
     static constexpr std::size_t BISHOP_ENTRIES = 5248;
+    // The most relevant occupancy bits of any square.
+    static constexpr int ROOK_COUNT_BITS = 12;
+    static constexpr int BISHOP_COUNT_BITS = 9;
 
     struct Magic {
         Bitboard mask;
@@ -91,7 +90,6 @@ class AttackTables final {
         return m.offset + static_cast<std::size_t>(((occupied & m.mask) * m.factor) >> m.shift);
     }
     static Bitboard slider(const std::array<Magic, 64>& magics, int sq, Bitboard occupied);
-    static int sliderCount(const std::array<Magic, 64>& magics, int sq, Bitboard occupied);
 
     static const StepTables steps;
     static const std::array<Magic, 64> rookMagics;
@@ -102,7 +100,11 @@ class AttackTables final {
 // Rook entries first, then bishop entries: the bishop magics' offsets start after the rooks.
 struct AttackTables::SliderTables {
     std::array<Bitboard, ROOK_ENTRIES + BISHOP_ENTRIES> attacks;
-    std::array<std::uint8_t, ROOK_ENTRIES + BISHOP_ENTRIES> counts;
+    // The square counts of the attack sets, indexed with the same multipliers but a fixed index
+    // width per kind of slider: a multiplier that tells the occupancies apart in its own top
+    // bits does so in more bits too. A fixed width saves the search a load and a shift per count.
+    std::array<std::array<std::uint8_t, std::size_t{1} << ROOK_COUNT_BITS>, 64> rookCounts;
+    std::array<std::array<std::uint8_t, std::size_t{1} << BISHOP_COUNT_BITS>, 64> bishopCounts;
 };
 
 inline Bitboard AttackTables::slider(const std::array<Magic, 64>& magics, int sq,
@@ -110,9 +112,16 @@ inline Bitboard AttackTables::slider(const std::array<Magic, 64>& magics, int sq
     return sliders.attacks[index(magics[static_cast<std::size_t>(sq)], occupied)];
 }
 
-inline int AttackTables::sliderCount(const std::array<Magic, 64>& magics, int sq,
-                                     Bitboard occupied) {
-    return sliders.counts[index(magics[static_cast<std::size_t>(sq)], occupied)];
+inline int AttackTables::rookCount(int sq, Bitboard occupied) {
+    const Magic& m = rookMagics[static_cast<std::size_t>(sq)];
+    return sliders.rookCounts[static_cast<std::size_t>(sq)]
+                             [((occupied & m.mask) * m.factor) >> (64 - ROOK_COUNT_BITS)];
+}
+
+inline int AttackTables::bishopCount(int sq, Bitboard occupied) {
+    const Magic& m = bishopMagics[static_cast<std::size_t>(sq)];
+    return sliders.bishopCounts[static_cast<std::size_t>(sq)]
+                               [((occupied & m.mask) * m.factor) >> (64 - BISHOP_COUNT_BITS)];
 }
 
 }  // namespace ostrel
