@@ -98,14 +98,14 @@ int WinBoardOstrel::run(std::FILE* input) {
                 // The end of input ends the engine; an unfinished last line counts first.
                 if (!line.empty()) {
                     log(line + "\r\n");
-                    process(line);
+                    handle(line);
                 }
                 return 0;
             }
             line += static_cast<char>(c);
             if (c == '\n') {
                 log(line + "\r\n");
-                if (!process(line)) {
+                if (!handle(line)) {
                     return 0;
                 }
                 line.clear();
@@ -124,7 +124,6 @@ int WinBoardOstrel::run(std::FILE* input) {
 }
 
 bool WinBoardOstrel::process(std::string_view line) {
-    currentLine = line;
     const std::string_view text = trim(line);
     if (text.empty()) {
         return true;
@@ -193,6 +192,13 @@ void WinBoardOstrel::makeMove() {
     out.writeLine(decimal(board->hashCode()));
 }
 
+bool WinBoardOstrel::handle(const std::string& line) {
+    currentLine = line;
+    const bool goOn = process(line);
+    currentLine.clear();
+    return goOn;
+}
+
 void WinBoardOstrel::log(std::string_view received) {
     if (logFile) {
         logFile->write(received);
@@ -201,9 +207,13 @@ void WinBoardOstrel::log(std::string_view received) {
 
 void WinBoardOstrel::reportFailure(std::string_view kind, std::string_view message) {
     out.writeLine("Error (" + std::string(kind) + "): " + std::string(message));
-    out.writeLine("    in WinBoardOstrel::process, line \"" + std::string(trim(currentLine)) +
-                  "\"");
-    out.writeLine("    in WinBoardOstrel::run");
+    if (currentLine.empty()) {
+        out.writeLine("    in WinBoardOstrel::run, reading standard input");
+    } else {
+        out.writeLine("    in WinBoardOstrel::process, handling the line \"" +
+                      std::string(trim(currentLine)) + "\"");
+        out.writeLine("    in WinBoardOstrel::run");
+    }
     out.writeLine("    in WinBoardOstrel::main");
 }
 

@@ -51,6 +51,8 @@ class WinBoardOstrel final {
     bool getForceModeOn() const { return forceModeOn; }
 
   private:
+    // process() for the command loop, which remembers the line for a failure report.
+    bool handle(const std::string& line);
     void processMove(std::string_view text);
     void makeMove();
     void log(std::string_view received);
@@ -61,7 +63,7 @@ class WinBoardOstrel final {
     std::unique_ptr<LogFile> logFile;
     LineWriter out;
     bool forceModeOn = false;
-    // The line being handled, for the failure report.
+    // The line the command loop is handling, for the failure report; empty while it reads.
     std::string currentLine;
 };
 
