@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
             allSeconds += r.seconds;
             if (pass == repeat - 1) {
                 std::cout << std::setw(4) << i + 1 << std::setw(12) << r.nodes << std::setw(10)
-                          << std::fixed << std::setprecision(1) << r.seconds * 1000
-                          << std::setw(14) << perSecond(r.nodes, r.seconds) << '\n';
+                          << std::fixed << std::setprecision(1) << r.seconds * 1000 << std::setw(14)
+                          << perSecond(r.nodes, r.seconds) << '\n';
             }
         }
     }

@@ -19,8 +19,7 @@ using ostrel::Board;
 // The opening, a middle game and an ending, reached as the driver applies moves.
 Board position(int index) {
     static const std::vector<std::string> games{
-        "",
-        "e2e4 d7d6 d2d4 g8f6 b1c3 c7c6 c1e3 c8e6 f1e2 d8a5 e2f3 b8d7 g1e2 e6g4 e1g1 g4f3",
+        "", "e2e4 d7d6 d2d4 g8f6 b1c3 c7c6 c1e3 c8e6 f1e2 d8a5 e2f3 b8d7 g1e2 e6g4 e1g1 g4f3",
         "d2d4 c7c5 d4d5 g8f6 b1c3 e7e5 e2e4 d7d6 g1f3 b8d7 c1d2 d8b6 b2b3 f8e7 f1d3 e8g8 "
         "e1g1 b6c7 a2a4 d7b6 a4a5 b6d7 d2e3 f6g4 e3g5 e7g5 f3g5 d7f6 h2h3 g4h6 c3e2 c8d7 "
         "f2f4 a8b8 f4e5 d6e5 g1h1 c7d6 d1c1 f8d8 f1d1 d6c7 g5f3 f6e8 e2g3 f7f6 a5a6 h6f7 "
