@@ -1,0 +1,69 @@
+#pragma once
+
+// Runs arbitrary input through the real driver and the real search, in process, and checks what
+// must hold whatever the input: the driver never fails, and every move it plays is valid for its
+// own board by its own validator. Shared by the libFuzzer target and the corpus replay test.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ostrel/AdvancedMoveValidator.h"
+#include "ostrel/Board.h"
+#include "ostrel/Move.h"
+#include "ostrel/Strategy.h"
+
+namespace ostrel::fuzz {
+
+// Searches allowed per input. Past them the checking strategy resigns without searching, so that
+// an input made of thousands of "go" lines still runs in bounded time.
+inline constexpr std::size_t SEARCH_BUDGET = 3;
+
+// Receives the description of each broken property.
+using FaultSink = std::function<void(const std::string&)>;
+
+// Wraps the strategy the driver holds: checks the board it is handed for consistency and the
+// move the wrapped strategy returns for validity on that board, and keeps the moves it let
+// through, so that the driver's "move " lines can be matched against them.
+class CheckingStrategy final : public Strategy {
+  public:
+    CheckingStrategy(std::unique_ptr<Strategy> inner, FaultSink sink);
+
+    std::optional<Move> makeMove(const Board& board) override;
+
+    std::size_t getSearches() const { return searches; }
+    // The "move " line the driver is expected to write for each move returned, in order.
+    const std::vector<std::string>& getMoveLines() const { return moveLines; }
+
+  private:
+    std::unique_ptr<Strategy> inner;
+    FaultSink sink;
+    AdvancedMoveValidator validator;
+    std::size_t searches = 0;
+    std::vector<std::string> moveLines;
+};
+
+// Empty when the board's kept piece sets and material agree with its 64 codes; otherwise what
+// disagrees.
+std::string checkBoardConsistency(const Board& board);
+
+struct SessionResult {
+    // What WinBoardOstrel::run returned: 0 for "quit" or the end of input, 1 for a failure.
+    int exitCode = 0;
+    std::string output;
+    std::size_t searches = 0;
+    std::vector<std::string> faults;
+};
+
+// Feeds `input` to a driver built as the engine builds itself (a BacktrackStrategy over a new
+// generator and evaluator), with no log, its output and the search's node counts going to a
+// string. `inner` replaces the search when given (to show that the checks catch a bad
+// strategy). When `abortOnFault` is set, the first fault is printed to standard error and the
+// process aborts at once, which is what a fuzzer wants; otherwise faults are collected.
+SessionResult runSession(std::string_view input, bool abortOnFault,
+                         std::unique_ptr<Strategy> inner = nullptr);
+
+}  // namespace ostrel::fuzz

@@ -1,0 +1,293 @@
+// Long sessions with the real engine: a thousand searches in a row and a 300-ply game in force
+// mode keep the process alive, its board in step with the game, its node count rising and its
+// memory flat; SIGINT during searches ends nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ostrel/AdvancedMoveValidator.h"
+#include "ostrel/Board.h"
+#include "ostrel/Move.h"
+#include "ostrel/MoveGenerator.h"
+#include "robustness/OutputLines.h"
+#include "support/EngineProcess.h"
+
+namespace ostrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Resident memory may grow by this much over a whole session: room for the allocator's and the
+// stack's first touches, far below what keeping anything per move or per search would add.
+constexpr long MAX_GROWTH_KIB = 1024;
+
+// Hands out the engine's output one CR LF line at a time.
+class LineReader {
+  public:
+    explicit LineReader(EngineSession& engine) : engine(engine) {}
+
+    std::optional<std::string> next(std::chrono::milliseconds timeout = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const std::string& output = engine.waitForLines(0, 0ms);
+            const std::size_t end = output.find("\r\n", pos);
+            if (end != std::string::npos) {
+                std::string line = output.substr(pos, end - pos);
+                pos = end + 2;
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return std::nullopt;
+            }
+            engine.waitForLines(1, left);
+        }
+    }
+
+  private:
+    EngineSession& engine;
+    std::size_t pos = 0;
+};
+
+// VmRSS of a process in KiB, or -1 when it cannot be read.
+long residentKiB(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            std::istringstream fields(line.substr(6));
+            long kib = -1;
+            fields >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+// Prints the board and checks it is the one the test has followed.
+void expectPrintedBoard(EngineSession& engine, LineReader& lines, const Board& board) {
+    engine.send("print\n");
+    const std::optional<std::string> printed = lines.next();
+    ASSERT_TRUE(printed.has_value());
+    EXPECT_EQ(*printed, board.toString());
+}
+
+// Asks for a search on the engine's board, which must be `board`. Checks the node count line
+// (rising over `lastCount`) and the reply; plays a move on `board`. True when it moved.
+bool searchOnce(EngineSession& engine, LineReader& lines, Board& board, std::uint64_t& lastCount) {
+    engine.send("go\n");
+    const std::optional<std::string> count = lines.next();
+    if (!count || !isDecimal(*count)) {
+        ADD_FAILURE() << "no node count line, got " << count.value_or("nothing");
+        return false;
+    }
+    const std::uint64_t nodes = std::stoull(*count);
+    EXPECT_GT(nodes, lastCount);
+    lastCount = nodes;
+    const std::optional<std::string> reply = lines.next();
+    if (!reply) {
+        ADD_FAILURE() << "no reply after the node count";
+        return false;
+    }
+    if (*reply == "resign") {
+        return false;
+    }
+    if (reply->rfind("move ", 0) != 0) {
+        ADD_FAILURE() << "unexpected reply " << *reply;
+        return false;
+    }
+    const Move move(reply->substr(5), board);
+    AdvancedMoveValidator validator;
+    EXPECT_TRUE(validator.isValid(board, move)) << *reply << " on\n" << board.toString();
+    board = board.applyMove(move);
+    const std::optional<std::string> id = lines.next();
+    EXPECT_TRUE(id && isDecimal(*id)) << id.value_or("nothing");
+    return true;
+}
+
+void reportMemory(const char* session, long start, long end) {
+    std::cout << session << ": VmRSS " << start << " KiB at the start, " << end
+              << " KiB at the end, growth " << end - start << " KiB" << std::endl;
+    testing::Test::RecordProperty("rss_start_kib", std::to_string(start));
+    testing::Test::RecordProperty("rss_end_kib", std::to_string(end));
+}
+
+// Played in force mode at the start of a game before the searches take over: nothing, and the
+// two quick mates, which the engine completes and whose loser then resigns.
+const std::vector<std::vector<std::string>> OPENINGS = {
+    {},
+    {"f2f3", "e7e5", "g2g4"},
+    {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"},
+};
+
+// Self-play from the initial position settles into a repetition; a GUI would adjudicate it a
+// draw, and the test starts a new game after this many plies.
+constexpr int MAX_GAME_PLIES = 150;
+
+// Starts a game: "new", then the opening in force mode, each move answered by an identity number.
+void startGame(EngineSession& engine, LineReader& lines, Board& board,
+               const std::vector<std::string>& opening) {
+    engine.send("new\n");
+    board = Board();
+    if (opening.empty()) {
+        return;
+    }
+    engine.send("force\n");
+    for (const std::string& text : opening) {
+        engine.send(text + "\n");
+        board = board.applyMove(Move(text, board));
+        const std::optional<std::string> id = lines.next();
+        EXPECT_TRUE(id && isDecimal(*id)) << "after " << text;
+    }
+}
+
+TEST(LongSession, ThousandSearchesWithNewAfterEachResign) {
+    TempDir tmp;
+    EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()});
+    LineReader lines(engine);
+    Board board;
+    int games = 1;
+    int resigns = 0;
+    int plies = 0;
+    startGame(engine, lines, board, OPENINGS[0]);
+    std::uint64_t lastCount = 0;
+    long rssStart = -1;
+    for (int i = 0; i < 1000; ++i) {
+        // The first searches touch the memory every later one reuses.
+        if (i == 10) {
+            rssStart = residentKiB(engine.pid());
+        }
+        const bool moved = searchOnce(engine, lines, board, lastCount);
+        ASSERT_FALSE(HasFailure()) << "at search " << i;
+        resigns += moved ? 0 : 1;
+        if (!moved || ++plies == MAX_GAME_PLIES) {
+            startGame(engine, lines, board, OPENINGS[games % OPENINGS.size()]);
+            ++games;
+            plies = 0;
+        }
+    }
+    expectPrintedBoard(engine, lines, board);
+    const long rssEnd = residentKiB(engine.pid());
+    std::cout << "1000 searches over " << games << " games, " << resigns
+              << " ended by resigning, last node count " << lastCount << std::endl;
+    reportMemory("1000 searches", rssStart, rssEnd);
+    EXPECT_GT(resigns, 0);
+    ASSERT_GT(rssStart, 0);
+    EXPECT_LT(rssEnd - rssStart, MAX_GROWTH_KIB);
+    const ProcessResult end = engine.finish();
+    EXPECT_EQ(end.exitStatus, 0);
+}
+
+TEST(LongSession, ThreeHundredPliesInForceMode) {
+    TempDir tmp;
+    EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()});
+    LineReader lines(engine);
+    engine.send("new\nforce\n");
+    Board board;
+    expectPrintedBoard(engine, lines, board);
+    const long rssStart = residentKiB(engine.pid());
+
+    // Random legal moves from a fixed seed; mt19937's output is the same on every platform.
+    std::mt19937 random(20240611);
+    MoveGenerator generator;
+    AdvancedMoveValidator validator;
+    std::string lastId;
+    int games = 1;
+    for (int ply = 0; ply < 300; ++ply) {
+        std::vector<Move> legal;
+        for (const Move m : generator.generateMoves(board)) {
+            if (validator.isValid(board, m)) {
+                legal.push_back(m);
+            }
+        }
+        if (legal.empty()) {
+            engine.send("new\nforce\n");
+            board = Board();
+            ++games;
+            continue;
+        }
+        const Move chosen = legal[random() % legal.size()];
+        std::string text = chosen.toString();
+        // Promotions name a random piece, as a GUI's under-promotions would.
+        const int piece = board.getFigure(chosen.getFrom());
+        const int row = chosen.getTo() / Board::LEN;
+        if ((piece == Figure::WP && row == 7) || (piece == Figure::BP && row == 0)) {
+            text += "qrbn"[random() % 4];
+        }
+        engine.send(text + "\n");
+        board = board.applyMove(Move(text, board));
+        const std::optional<std::string> id = lines.next();
+        ASSERT_TRUE(id && isDecimal(*id)) << "after " << text << " at ply " << ply;
+        EXPECT_NE(*id, lastId);
+        lastId = *id;
+    }
+    expectPrintedBoard(engine, lines, board);
+    // Out of force mode the engine searches the board the game reached.
+    std::uint64_t lastCount = 0;
+    searchOnce(engine, lines, board, lastCount);
+    expectPrintedBoard(engine, lines, board);
+
+    const long rssEnd = residentKiB(engine.pid());
+    std::cout << "300 plies over " << games << " games" << std::endl;
+    reportMemory("300 plies in force mode", rssStart, rssEnd);
+    ASSERT_GT(rssStart, 0);
+    EXPECT_LT(rssEnd - rssStart, MAX_GROWTH_KIB);
+    const ProcessResult end = engine.finish();
+    EXPECT_EQ(end.exitStatus, 0);
+}
+
+// xboard interrupts an engine before each opponent move; signals that land while the engine
+// searches must neither end it nor lose a reply.
+TEST(LongSession, SigintDuringSearchesEndsNothing) {
+    TempDir tmp;
+    EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()});
+    // Once "print" is answered, the engine is past start-up and ignores SIGINT.
+    engine.send("new\nprint\n");
+    ASSERT_NE(engine.waitForLines(1, 30s).find("\n\r\n"), std::string::npos);
+    const std::size_t printedSoFar = engine.waitForLines(0, 0ms).size();
+
+    constexpr int SEARCHES = 60;
+    std::string batch;
+    for (int i = 0; i < SEARCHES; ++i) {
+        batch += "go\n";
+    }
+    engine.send(batch + "print\n");
+    int signalsWhileBusy = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string& output = engine.waitForLines(0, 0ms);
+        if (output.find("\n\r\n", printedSoFar) != std::string::npos) {
+            break;
+        }
+        ASSERT_EQ(kill(engine.pid(), SIGINT), 0);
+        ++signalsWhileBusy;
+        engine.waitForLines(1, 2ms);
+    }
+    const ProcessResult end = engine.finish();
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_GT(signalsWhileBusy, 5);
+    int replies = 0;
+    for (const std::string& line : splitCrLf(end.out.substr(printedSoFar))) {
+        if (line == "resign" || line.rfind("move ", 0) == 0) {
+            ++replies;
+        }
+    }
+    EXPECT_EQ(replies, SEARCHES);
+    std::cout << signalsWhileBusy << " SIGINTs sent during " << SEARCHES << " searches"
+              << std::endl;
+}
+
+}  // namespace
+}  // namespace ostrel::test
