@@ -18,6 +18,7 @@
 #include "ostrel/Move.h"
 #include "ostrel/Strategy.h"
 #include "ostrel/WinBoardOstrel.h"
+#include "support/OutputLines.h"
 
 namespace ostrel::test {
 namespace {
@@ -75,10 +76,6 @@ Board after(std::initializer_list<std::string_view> moves) {
     return board;
 }
 
-bool isDecimal(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
 class Driver {
   public:
     explicit Driver(std::vector<std::optional<std::string>> replies = {}) {
@@ -96,15 +93,9 @@ class Driver {
 
     // Lines of output: every one ends with CR LF; bare line feeds stay inside a line.
     static std::vector<std::string> split(const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end = text.find("\r\n"); end != std::string::npos;
-             end = text.find("\r\n", start)) {
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        EXPECT_EQ(start, text.size()) << "output not ended by CR LF: \"" << text << "\"";
-        return lines;
+        EXPECT_TRUE(text.empty() || text.ends_with("\r\n"))
+            << "output not ended by CR LF: \"" << text << "\"";
+        return splitCrLf(text);
     }
 
     std::string boardText() const {

@@ -12,28 +12,18 @@
 #include <vector>
 
 #include "support/EngineProcess.h"
+#include "support/OutputLines.h"
 
 namespace ostrel::test {
 
 // Splits output at every CR LF. The last element is what follows the last CR LF: empty when
 // the output ends with a complete line.
-inline std::vector<std::string> splitCrLf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, p - start));
-        start = p + 2;
+inline std::vector<std::string> splitWithTail(const std::string& text) {
+    std::vector<std::string> lines = splitCrLf(text);
+    if (text.empty() || text.ends_with("\r\n")) {
+        lines.emplace_back();
     }
-    lines.push_back(text.substr(start));
     return lines;
-}
-
-// A decimal integer, with a minus sign when negative.
-inline bool isDecimal(const std::string& text) {
-    const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    return text.size() > digits &&
-           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The marker for a board identity number in expected output: any decimal integer matches it.
@@ -44,7 +34,7 @@ inline const std::string ID = "#ID";
 inline testing::AssertionResult outputIs(const std::string& output,
                                          const std::vector<std::string>& expected,
                                          std::vector<std::string>* ids = nullptr) {
-    std::vector<std::string> lines = splitCrLf(output);
+    std::vector<std::string> lines = splitWithTail(output);
     if (!lines.back().empty()) {
         return testing::AssertionFailure()
                << "output ends without CR LF: \"" << lines.back() << "\"\nwhole output:\n"

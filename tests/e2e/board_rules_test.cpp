@@ -120,7 +120,7 @@ std::string replyAfter(const std::string& moves) {
     const ProcessResult run = runEngine(tmp, forcedGame(moves, "go\n"));
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
-    const std::vector<std::string> lines = splitCrLf(run.out);
+    const std::vector<std::string> lines = splitWithTail(run.out);
     // The identity numbers of the forced moves, the node count, then the reply.
     const std::size_t at = moveCount(moves) + 1;
     return lines.size() > at ? lines[at] : "(no reply) " + run.out;

@@ -95,7 +95,7 @@ const std::string GAME = "new\ngo\nforce\ne7e5\nprint\nquit\n";
 void expectPlayedWithoutLog(const ProcessResult& run) {
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
-    const std::vector<std::string> lines = splitCrLf(run.out);
+    const std::vector<std::string> lines = splitWithTail(run.out);
     ASSERT_EQ(lines.size(), 6u) << run.out;
     EXPECT_TRUE(isDecimal(lines[0]));
     EXPECT_EQ(lines[1], "move e2e4");

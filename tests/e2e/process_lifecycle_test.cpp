@@ -84,7 +84,7 @@ TEST(Ending, UnfinishedGoStillGetsItsMove) {
     const ProcessResult run = runEngine(tmp, "new\ngo");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
-    const std::vector<std::string> lines = splitCrLf(run.out);
+    const std::vector<std::string> lines = splitWithTail(run.out);
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_TRUE(isDecimal(lines[0])) << lines[0];
     EXPECT_EQ(lines[1], "move e2e4");
@@ -103,7 +103,7 @@ TEST(Ending, ReadFailureGivesDiagnosticAndStatusOne) {
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitStatus, 1);
-    const std::vector<std::string> lines = splitCrLf(run.out);
+    const std::vector<std::string> lines = splitWithTail(run.out);
     ASSERT_GE(lines.size(), 2u) << run.out;
     EXPECT_NE(lines[0].find(std::strerror(EISDIR)), std::string::npos) << lines[0];
     EXPECT_EQ(lines.back(), "") << "the diagnostic ends with CR LF";
@@ -125,7 +125,7 @@ TEST(Signals, InterruptIsIgnoredWhileIdle) {
         std::this_thread::sleep_for(20ms);
         engine.send(moves[i] + "\n");
         // One identity number per move so far, each on its own line.
-        const std::vector<std::string> lines = splitCrLf(engine.waitForLines(1, 20s));
+        const std::vector<std::string> lines = splitWithTail(engine.waitForLines(1, 20s));
         ASSERT_EQ(lines.size(), i + 2) << "no answer to " << moves[i];
         EXPECT_TRUE(isDecimal(lines[i])) << lines[i];
     }
@@ -146,7 +146,7 @@ TEST(Signals, InterruptIsIgnoredWhileSearching) {
             ASSERT_EQ(kill(engine.pid(), SIGINT), 0);
             std::this_thread::sleep_for(std::chrono::microseconds(500 * k));
         }
-        const std::vector<std::string> lines = splitCrLf(engine.waitForLines(3, 20s));
+        const std::vector<std::string> lines = splitWithTail(engine.waitForLines(3, 20s));
         // Each round adds the node count, the move and the identity number.
         ASSERT_EQ(lines.size(), 3u * (round + 1) + 1) << "round " << round;
         EXPECT_EQ(lines[3u * round + 1], "move e2e4") << "round " << round;

@@ -73,7 +73,7 @@ TEST(ProtocolOutput, NewResetsTheBoardAndEndsForceMode) {
     // Out of force mode the move is answered: identity, node count, the reply, identity.
     const ProcessResult answered = runEngine(tmp, "new\nforce\nnew\ne2e4\n");
     EXPECT_EQ(answered.exitStatus, 0);
-    const std::vector<std::string> lines = splitCrLf(answered.out);
+    const std::vector<std::string> lines = splitWithTail(answered.out);
     ASSERT_EQ(lines.size(), 5u) << answered.out;
     EXPECT_TRUE(isDecimal(lines[0]));
     EXPECT_TRUE(isDecimal(lines[1]));

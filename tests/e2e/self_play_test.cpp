@@ -46,7 +46,7 @@ TEST(SelfPlay, HundredGoLinesGiveOnlyValidMoves) {
     ASSERT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitStatus, 0);
 
-    const std::vector<std::string> lines = splitCrLf(run.out);
+    const std::vector<std::string> lines = splitWithTail(run.out);
     std::size_t at = 0;
     auto next = [&]() -> std::string { return at < lines.size() ? lines[at++] : "(missing)"; };
 

@@ -11,17 +11,6 @@
 namespace ostrel::test {
 namespace {
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, p - start));
-        start = p + 2;
-    }
-    lines.push_back(text.substr(start));  // what follows the last CR LF: empty when complete
-    return lines;
-}
-
 std::vector<std::string> caseNames() {
     std::vector<std::string> names;
     for (const auto& entry :
@@ -39,14 +28,14 @@ class Transcript : public testing::TestWithParam<std::string> {};
 TEST_P(Transcript, OutputMatchesLineByLine) {
     const std::string base = std::string(OSTREL_TEST_DATA) + "/e2e/cases/" + GetParam();
     const std::string input = readFile(base + ".in");
-    const std::vector<std::string> expected = splitLines(readFile(base + ".out"));
+    const std::vector<std::string> expected = splitWithTail(readFile(base + ".out"));
     TempDir tmp;
     RunOptions options;
     options.env = {tmp.tmpdirEnv()};
     const ProcessResult run = runProcess(OSTREL_ENGINE_PATH, {}, input, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
-    const std::vector<std::string> actual = splitLines(run.out);
+    const std::vector<std::string> actual = splitWithTail(run.out);
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < std::min(expected.size(), actual.size()); ++i) {
         if (expected[i] == "#ID") {

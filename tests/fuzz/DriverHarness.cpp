@@ -14,6 +14,7 @@
 #include "ostrel/LogFile.h"
 #include "ostrel/MoveGenerator.h"
 #include "ostrel/WinBoardOstrel.h"
+#include "support/OutputLines.h"
 
 namespace ostrel::fuzz {
 
@@ -25,21 +26,6 @@ std::string expectedMoveLine(const Board& board, const Move& move) {
     const int row = move.getTo() / Board::LEN;
     const bool promotes = (piece == Figure::WP && row == 7) || (piece == Figure::BP && row == 0);
     return "move " + move.toString() + (promotes ? "q" : "");
-}
-
-// Output lines as split at CR LF; the board text keeps its bare line feeds inside one entry.
-std::vector<std::string> splitLines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t p = output.find("\r\n"); p != std::string::npos;
-         p = output.find("\r\n", start)) {
-        lines.push_back(output.substr(start, p - start));
-        start = p + 2;
-    }
-    if (start < output.size()) {
-        lines.push_back(output.substr(start));
-    }
-    return lines;
 }
 
 }  // namespace
@@ -132,7 +118,7 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
         sink("the output does not end with a line terminator");
     }
     std::vector<std::string> written;
-    for (const std::string& line : splitLines(result.output)) {
+    for (const std::string& line : test::splitCrLf(result.output)) {
         if (line.rfind("move ", 0) == 0) {
             written.push_back(line);
         }

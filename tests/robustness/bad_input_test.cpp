@@ -9,8 +9,8 @@
 
 #include "ostrel/Board.h"
 #include "ostrel/Move.h"
-#include "robustness/OutputLines.h"
 #include "support/EngineProcess.h"
+#include "support/OutputLines.h"
 
 namespace ostrel::test {
 namespace {

@@ -19,8 +19,8 @@
 #include "ostrel/Board.h"
 #include "ostrel/Move.h"
 #include "ostrel/MoveGenerator.h"
-#include "robustness/OutputLines.h"
 #include "support/EngineProcess.h"
+#include "support/OutputLines.h"
 
 namespace ostrel::test {
 namespace {

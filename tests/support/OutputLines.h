@@ -24,7 +24,11 @@ inline std::vector<std::string> splitCrLf(std::string_view text) {
     return lines;
 }
 
+// A decimal integer, with a minus sign when negative.
 inline bool isDecimal(std::string_view text) {
+    if (!text.empty() && text.front() == '-') {
+        text.remove_prefix(1);
+    }
     if (text.empty()) {
         return false;
     }
