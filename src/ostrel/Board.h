@@ -159,9 +159,8 @@ inline constexpr std::array<std::uint8_t, 64> LAND_FLAGS = makeLandFlags();
 }  // namespace board_detail
 
 inline Board::Successor Board::successor(const Move& generated) const {
-    // A generated move names an own piece on `from` and another square `to`; a castling move's
-    // rook squares differ from both, and a pawn's diagonal step always captures, so the steps of
-    // applyMove reduce to these.
+    // A generated move names an own piece on `from` and another square `to`, and a pawn's
+    // diagonal step always captures, so the steps of applyMove reduce to these.
     const int from = generated.getFrom();
     const int to = generated.getTo();
     const int piece = figureAt(from);
@@ -175,8 +174,13 @@ inline Board::Successor Board::successor(const Move& generated) const {
         const bool kingSide = generated.getCastling() == Move::CASTLING_SHORT;
         const int rookFrom = whiteToMove ? (kingSide ? 7 : 0) : (kingSide ? 63 : 56);
         const int rookTo = whiteToMove ? (kingSide ? 5 : 3) : (kingSide ? 61 : 59);
-        next.sets.put(rookTo, figureAt(rookTo), whiteToMove ? Figure::WR : Figure::BR);
-        next.sets.put(rookFrom, figureAt(rookFrom), Figure::NONE);
+        // On a board made up with a king away from its home square and its rights kept, the
+        // rook squares may be the king's own: read them as the king's move has left them.
+        auto current = [&](int sq) {
+            return sq == to ? piece : sq == from ? Figure::NONE : figureAt(sq);
+        };
+        next.sets.put(rookTo, current(rookTo), whiteToMove ? Figure::WR : Figure::BR);
+        next.sets.put(rookFrom, current(rookFrom), Figure::NONE);
         next.history |= castlingFlags(kingSide, whiteToMove);
     }
     if ((piece == Figure::WP && whiteToMove && to / LEN == 7) ||

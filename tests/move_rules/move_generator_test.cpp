@@ -208,18 +208,31 @@ TEST(MoveGenerator, NoEnPassantButPinsAndKingCapturesAreListed) {
     EXPECT_EQ(generated(boardWith({{"e4", F::WP}, {"e5", F::BP}}, true)), "");
 }
 
-// The engine's list, in both call forms, against the reference list of the same board.
+// The moves a stream yields, as one text like listText gives for a list.
+std::string streamText(const MoveGenerator& generator, const Board& board,
+                       const AttackDiagram& diagram) {
+    MoveList list;
+    MoveGenerator::Stream stream = generator.streamMoves(board, diagram);
+    for (Move m; stream.next(m);) {
+        list.add(m.getFrom(), m.getTo(), m.getCastling());
+    }
+    return listText(list);
+}
+
+// The engine's list, in both call forms and as the search's stream, against the reference list
+// of the same board.
 testing::AssertionResult agreesWithReference(const Sample& s, const MoveGenerator& generator) {
     const std::string expected = listText(referenceMoves(s.board));
     const std::string own = listText(generator.generateMoves(s.board));
     const AttackDiagram diagram = AttackDiagramBuilder().buildAttackDiagram(s.board);
     const std::string given = listText(generator.generateMoves(s.board, diagram));
-    if (own != expected || given != expected) {
+    const std::string streamed = streamText(generator, s.board, diagram);
+    if (own != expected || given != expected || streamed != expected) {
         return testing::AssertionFailure()
                << s.origin << "\n"
                << s.board.toString() << (s.board.getWhiteToMove() ? "white" : "black") << " ["
                << flagsOf(s.board) << "]\nlisted:   " << own << "\nwith diagram: " << given
-               << "\nexpected: " << expected;
+               << "\nstreamed: " << streamed << "\nexpected: " << expected;
     }
     return testing::AssertionSuccess();
 }
