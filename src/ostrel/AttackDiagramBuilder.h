@@ -13,8 +13,6 @@ class AttackDiagramBuilder final {
     AttackDiagram buildAttackDiagram(const Board& board) const {
         return AttackDiagram(board.getSets());
     }
-    // The same from the piece sets alone, for a successor the search has not made a board of.
-    AttackDiagram buildAttackDiagram(const PieceSets& sets) const { return AttackDiagram(sets); }
 };
 
 }  // namespace ostrel
