@@ -26,8 +26,8 @@ class AttackDiagram final {
     Counts getWhiteAttacks() const { return counts(0); }
     Counts getBlackAttacks() const { return counts(1); }
 
-    bool isCheckToWhite() const { return sets.attackedBy(-1, sets.kingSquare(Figure::WK)); }
-    bool isCheckToBlack() const { return sets.attackedBy(1, sets.kingSquare(Figure::BK)); }
+    bool isCheckToWhite() const { return sets.isCheckTo(1); }
+    bool isCheckToBlack() const { return sets.isCheckTo(-1); }
 
     // Whether a piece of the colour (1 white, -1 black) reaches square sq: its count is above 0.
     bool attackedBy(int color, int sq) const { return sets.attackedBy(color, sq); }

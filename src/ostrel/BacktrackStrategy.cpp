@@ -22,9 +22,7 @@ std::optional<Move> BacktrackStrategy::makeMove(const Board& board) {
 inline double BacktrackStrategy::horizon(const Board::Successor& node, bool moverSafe) {
     ++nodesSearched;
     const PieceSets& sets = node.sets;
-    const bool moverInCheck =
-        !moverSafe && (node.whiteToMove ? sets.attackedBy(1, sets.kingSquare(Figure::BK))
-                                        : sets.attackedBy(-1, sets.kingSquare(Figure::WK)));
+    const bool moverInCheck = !moverSafe && sets.isCheckTo(node.whiteToMove ? -1 : 1);
     if (moverInCheck) {
         return evaluator.getInf();
     }
@@ -52,9 +50,8 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
         const int mover = board.getWhiteToMove() ? 1 : -1;
         const int king = mover == 1 ? Figure::WK : Figure::BK;
         const int kingSquare = sets.kingSquare(king);
-        const Bitboard unsafe = sets.attackedBy(-mover, kingSquare)
-                                    ? ~Bitboard{0}
-                                    : sets.pinned(mover, kingSquare) | sets.of(king);
+        const Bitboard unsafe =
+            sets.isCheckTo(mover) ? ~Bitboard{0} : sets.pinned(mover, kingSquare) | sets.of(king);
         return searchMoves(moves, depth, a, b, [&board, unsafe, this](Move move, double, double) {
             return horizon(board.successor(move), (unsafe & squareBit(move.getFrom())) == 0);
         });

@@ -185,13 +185,9 @@ std::uint8_t Board::castlingFlags(bool kingSide, bool white) {
 
 void Board::castleRook(bool kingSide, bool white) {
     history |= castlingFlags(kingSide, white);
-    if (white) {
-        setFigure(kingSide ? 5 : 3, Figure::WR);
-        setFigure(kingSide ? 7 : 0, Figure::NONE);
-    } else {
-        setFigure(kingSide ? 61 : 59, Figure::BR);
-        setFigure(kingSide ? 63 : 56, Figure::NONE);
-    }
+    const RookJump rook = rookJump(kingSide, white);
+    setFigure(rook.to, white ? Figure::WR : Figure::BR);
+    setFigure(rook.from, Figure::NONE);
 }
 
 std::string Board::toString() const {

@@ -92,6 +92,13 @@ class Board final {
     };
     Successor successor(const Move& generated) const;
 
+    // Whether a move of one of the side to move's pieces brings a pawn to its last row.
+    bool promotes(const Move& move) const {
+        const int piece = figureAt(move.getFrom());
+        const int row = move.getTo() / LEN;
+        return whiteToMove ? piece == Figure::WP && row == 7 : piece == Figure::BP && row == 0;
+    }
+
     // The board after the move; this board is unchanged. Throws std::out_of_range when from or
     // to lies outside 0..63. Nothing else about the move is checked.
     Board applyMove(const Move& move) const;
@@ -119,6 +126,15 @@ class Board final {
     // Puts the rook beside the castled king and empties its corner, and records the castling.
     void castleRook(bool kingSide, bool white);
     static std::uint8_t castlingFlags(bool kingSide, bool white);
+    // The corner a castling rook leaves and the square beside the king it lands on.
+    struct RookJump {
+        int from;
+        int to;
+    };
+    static constexpr RookJump rookJump(bool kingSide, bool white) {
+        const int row = white ? 0 : 56;
+        return kingSide ? RookJump{row + 7, row + 5} : RookJump{row, row + 3};
+    }
     static std::uint64_t newIdentity();
 
     std::array<std::int8_t, SIZE> field{};
@@ -172,8 +188,7 @@ inline Board::Successor Board::successor(const Move& generated) const {
     next.sets.move(from, to, piece, figureAt(to));
     if (generated.getCastling() != Move::NO_CASTLING) {
         const bool kingSide = generated.getCastling() == Move::CASTLING_SHORT;
-        const int rookFrom = whiteToMove ? (kingSide ? 7 : 0) : (kingSide ? 63 : 56);
-        const int rookTo = whiteToMove ? (kingSide ? 5 : 3) : (kingSide ? 61 : 59);
+        const auto [rookFrom, rookTo] = rookJump(kingSide, whiteToMove);
         // On a board made up with a king away from its home square and its rights kept, the
         // rook squares may be the king's own: read them as the king's move has left them.
         auto current = [&](int sq) {
@@ -183,8 +198,7 @@ inline Board::Successor Board::successor(const Move& generated) const {
         next.sets.put(rookFrom, current(rookFrom), Figure::NONE);
         next.history |= castlingFlags(kingSide, whiteToMove);
     }
-    if ((piece == Figure::WP && whiteToMove && to / LEN == 7) ||
-        (piece == Figure::BP && !whiteToMove && to / LEN == 0)) {
+    if (promotes(generated)) {
         next.sets.put(to, piece, whiteToMove ? Figure::WQ : Figure::BQ);
     }
     return next;

@@ -35,6 +35,12 @@ struct PieceSets {
     // Whether a piece of the colour (1 white, -1 black) reaches square sq.
     bool attackedBy(int color, int sq) const;
 
+    // Whether the king of the colour (1 white, -1 black) stands on a square the other colour
+    // reaches.
+    bool isCheckTo(int color) const {
+        return attackedBy(-color, kingSquare(color == 1 ? Figure::WK : Figure::BK));
+    }
+
     // The pieces of the colour (1 white, -1 black) that alone stand between square sq and an
     // enemy slider that would reach sq without them.
     Bitboard pinned(int color, int sq) const;

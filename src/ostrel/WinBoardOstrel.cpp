@@ -184,10 +184,7 @@ void WinBoardOstrel::makeMove() {
         return;
     }
     // The engine promotes to a queen only; the protocol wants the piece written.
-    const int piece = board->getFigure(move->getFrom());
-    const int row = move->getTo() / Board::LEN;
-    const bool promotes = (piece == Figure::WP && row == 7) || (piece == Figure::BP && row == 0);
-    out.writeLine("move " + move->toString() + (promotes ? "q" : ""));
+    out.writeLine("move " + move->toString() + (board->promotes(*move) ? "q" : ""));
     board = board->applyMove(*move);
     out.writeLine(decimal(board->hashCode()));
 }
