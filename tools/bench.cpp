@@ -3,6 +3,7 @@
 // engine's behaviour.
 //
 //   ostrel-bench [--positions FILE] [--repeat N]
+//   ostrel-bench --version
 //
 // Each line of the positions file holds the coordinate moves from the initial position that
 // reach one position; '#' starts a comment line. The default suite is built into the program.
@@ -22,13 +23,15 @@
 #include "ostrel/BacktrackStrategy.h"
 #include "ostrel/Board.h"
 #include "ostrel/MoveGenerator.h"
+#include "ostrel/Version.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 int usage() {
-    std::cerr << "usage: ostrel-bench [--positions FILE] [--repeat N]\n";
+    std::cerr << "usage: ostrel-bench [--positions FILE] [--repeat N]\n"
+                 "       ostrel-bench --version\n";
     return 2;
 }
 
@@ -76,6 +79,10 @@ std::uint64_t perSecond(std::uint64_t nodes, double seconds) {
 int main(int argc, char** argv) {
     std::string positionsFile;
     int repeat = 1;
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "ostrel-bench " << ostrel::VERSION << std::endl;
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--positions" && i + 1 < argc) {

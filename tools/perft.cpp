@@ -1,6 +1,7 @@
 // Counts the leaves of the move tree, the standard proof of a move generator.
 //
 //   ostrel-perft [--pseudo] DEPTH [MOVE...]
+//   ostrel-perft --version
 //
 // The moves are coordinate texts applied from the initial position exactly as the engine
 // applies an opponent's moves. Each root move's count is printed in generation order, then the
@@ -16,6 +17,7 @@
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/Board.h"
 #include "ostrel/MoveGenerator.h"
+#include "ostrel/Version.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ struct Perft {
 
 int usage() {
     std::cerr << "usage: ostrel-perft [--pseudo] DEPTH [MOVE...]\n"
+                 "       ostrel-perft --version\n"
                  "  DEPTH  plies to count, 1 or more\n"
                  "  MOVE   coordinate moves from the initial position, such as e2e4\n";
     return 2;
@@ -62,6 +65,10 @@ bool isSquare(std::string_view s) {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args.front() == "--version") {
+        std::cout << "ostrel-perft " << ostrel::VERSION << std::endl;
+        return 0;
+    }
     Perft perft;
     if (!args.empty() && args.front() == "--pseudo") {
         perft.pseudo = true;
