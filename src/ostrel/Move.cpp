@@ -34,25 +34,47 @@ char promotionLetter(std::string_view notation) {
 
 }  // namespace
 
+Move Move::parse(std::string_view notation) {
+    Move move(Position::getPosition(notation.substr(0, 2)),
+              Position::getPosition(notation.substr(2, 2)));
+    move.promotion = promotionLetter(notation);
+    return move;
+}
+
 Move::Move(std::string_view notation, const Board& board) {
     if (notation.size() < 4) {
         throw std::out_of_range("move text \"" + std::string(notation) +
                                 "\" is shorter than four characters");
     }
-    from = Position::getPosition(notation.substr(0, 2));
-    to = Position::getPosition(notation.substr(2, 2));
-    promotion = promotionLetter(notation);
+    *this = parse(notation).withCastlingFrom(board);
+}
+
+std::optional<Move> Move::read(std::string_view notation) {
+    if (notation.size() < 4) {
+        return std::nullopt;
+    }
+    const Move move = parse(notation);
+    auto onBoard = [](int square) { return square >= 0 && square < Position::SIZE; };
+    if (!onBoard(move.from) || !onBoard(move.to)) {
+        return std::nullopt;
+    }
+    return move;
+}
+
+Move Move::withCastlingFrom(const Board& board) const {
+    Move move = *this;
     // The board is read only for these four square pairs, so text naming squares off the board
     // never reaches getFigure.
     if (from == 4 && to == 6 && board.getFigure(4) == Figure::WK) {
-        castling = CASTLING_SHORT;
+        move.castling = CASTLING_SHORT;
     } else if (from == 4 && to == 2 && board.getFigure(4) == Figure::WK) {
-        castling = CASTLING_LONG;
+        move.castling = CASTLING_LONG;
     } else if (from == 60 && to == 62 && board.getFigure(60) == Figure::BK) {
-        castling = CASTLING_SHORT;
+        move.castling = CASTLING_SHORT;
     } else if (from == 60 && to == 58 && board.getFigure(60) == Figure::BK) {
-        castling = CASTLING_LONG;
+        move.castling = CASTLING_LONG;
     }
+    return move;
 }
 
 std::string Move::toString() const {

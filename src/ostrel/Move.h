@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,21 @@ class Move final {
     constexpr Move(int from, int to) : from(from), to(to) {}
     constexpr Move(int from, int to, int castling) : from(from), to(to), castling(castling) {}
 
-    // Reads coordinate text such as "e2e4". The board is consulted only to recognise castling
-    // from the king's squares. A fifth character q, r, b or n (either case) names the piece an
-    // opponent's pawn promotes to; any other is ignored. Throws std::out_of_range on a text
-    // shorter than four characters.
+    // Reads coordinate text such as "e2e4" as read() does, without its square check, and
+    // recognises castling as withCastlingFrom() does: for tests and tools, whose texts are
+    // known. Throws std::out_of_range on a text shorter than four characters.
     Move(std::string_view notation, const Board& board);
+
+    // The move in coordinate text such as "e2e4", or nothing when the text is shorter than four
+    // characters or a square's number lies outside 0..63. The squares are read as arithmetic on
+    // the characters, so "i1" runs on into the next row. A fifth character q, r, b or n (either
+    // case) names the piece an opponent's pawn promotes to; any other is ignored. The move read
+    // is never a castling.
+    static std::optional<Move> read(std::string_view notation);
+
+    // This move as a castling when it is a king's two-step along its home row from its home
+    // square, with that king standing there on the board.
+    Move withCastlingFrom(const Board& board) const;
 
     constexpr int getFrom() const { return from; }
     constexpr int getTo() const { return to; }
@@ -42,6 +53,9 @@ class Move final {
     std::string toString() const;
 
   private:
+    // The squares and the promotion letter of a text of four characters at least, unchecked.
+    static Move parse(std::string_view notation);
+
     int from = 0;
     int to = 0;
     int castling = NO_CASTLING;

@@ -102,10 +102,14 @@ MoveList MoveGenerator::generateMoves(const Board& board) const {
 MoveList MoveGenerator::generateMoves(const Board& board, const AttackDiagram& diagram) const {
     MoveList list;
     const Generation g(board, diagram);
-    MoveList::Appender out(list);
-    // Ascending squares of the own pieces: the list's primary order.
-    for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {
-        addPieceMoves(g, out, std::countr_zero(own));
+    {
+        // The appender writes the list's count when it goes, so it must go before the list is
+        // returned: a returned list is a copy unless the compiler elides it.
+        MoveList::Appender out(list);
+        // Ascending squares of the own pieces: the list's primary order.
+        for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {
+            addPieceMoves(g, out, std::countr_zero(own));
+        }
     }
     return list;
 }

@@ -42,16 +42,6 @@ bool isCommand(std::string_view text) {
     return false;
 }
 
-// Whether the text reads as a move: four characters at least, both squares on the board.
-bool isReadableMove(std::string_view text) {
-    if (text.size() < 4) {
-        return false;
-    }
-    const int from = Position::getPosition(text.substr(0, 2));
-    const int to = Position::getPosition(text.substr(2, 2));
-    return from >= 0 && from < Board::SIZE && to >= 0 && to < Board::SIZE;
-}
-
 std::string decimal(std::uint64_t n) {
     return std::to_string(n);
 }
@@ -69,24 +59,24 @@ int WinBoardOstrel::main(int /*argc*/, char** /*argv*/) {
                                                         LineWriter(std::cout));
     strategy->setThinkingOutput(&std::cout);
     std::string error;
-    auto log = std::make_unique<LogFile>(LogFile::defaultPath(), error);
-    if (!log->isOpen()) {
+    auto logFile = std::make_unique<LogFile>(LogFile::defaultPath(), error);
+    if (!logFile->isOpen()) {
         std::cerr << "ostrel: warning: cannot open the log " << error << "; playing without it"
                   << std::endl;
     }
-    WinBoardOstrel driver(std::move(strategy), std::cout, std::move(log));
+    WinBoardOstrel driver(std::move(strategy), std::cout, std::move(logFile));
     return driver.run(stdin);
 }
 
 WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out,
-                               std::unique_ptr<LogFile> log)
-    : strategy(std::move(strategy)), logFile(std::move(log)), out(out) {}
+                               std::unique_ptr<LogFile> logFile)
+    : strategy(std::move(strategy)), logFile(std::move(logFile)), out(out) {}
 
 int WinBoardOstrel::run(std::FILE* input) {
     try {
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now().time_since_epoch());
-        log(std::to_string(now.count()) + "\r\n");
+        logReceived(std::to_string(now.count()) + "\r\n");
         std::string line;
         for (;;) {
             const int c = std::fgetc(input);
@@ -97,14 +87,14 @@ int WinBoardOstrel::run(std::FILE* input) {
                 }
                 // The end of input ends the engine; an unfinished last line counts first.
                 if (!line.empty()) {
-                    log(line + "\r\n");
+                    logReceived(line + "\r\n");
                     handle(line);
                 }
                 return 0;
             }
             line += static_cast<char>(c);
             if (c == '\n') {
-                log(line + "\r\n");
+                logReceived(line + "\r\n");
                 if (!handle(line)) {
                     return 0;
                 }
@@ -162,7 +152,8 @@ void WinBoardOstrel::processMove(std::string_view text) {
     // GUIs send lines that are no moves ("name Fred", edit-mode lines, "exit"): such a line is
     // answered as an unknown command and changes nothing. "Illegal move" would be taken for a
     // claim that the opponent's move was illegal.
-    if (!isReadableMove(text)) {
+    const std::optional<Move> move = Move::read(text);
+    if (!move) {
         out.writeLine("Error (unknown command): " + std::string(text));
         return;
     }
@@ -170,7 +161,7 @@ void WinBoardOstrel::processMove(std::string_view text) {
         out.writeLine("Error (no game in progress): " + std::string(text));
         return;
     }
-    board = board->applyMove(Move(text, *board));
+    board = board->applyMove(move->withCastlingFrom(*board));
     out.writeLine(decimal(board->hashCode()));
     if (!forceModeOn) {
         makeMove();
@@ -196,7 +187,7 @@ bool WinBoardOstrel::handle(const std::string& line) {
     return goOn;
 }
 
-void WinBoardOstrel::log(std::string_view received) {
+void WinBoardOstrel::logReceived(std::string_view received) {
     if (logFile) {
         logFile->write(received);
     }

@@ -36,9 +36,9 @@ class WinBoardOstrel final {
     // The process entry: assembles the engine and runs it on standard input and output.
     static int main(int argc, char** argv);
 
-    // `log` may be closed: the engine then plays without one.
+    // `logFile` may be closed: the engine then plays without one.
     WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out,
-                   std::unique_ptr<LogFile> log);
+                   std::unique_ptr<LogFile> logFile);
 
     // Writes the start time to the log, then handles the input's lines until "quit" or the end
     // of input (0), or until a failure, which is reported on the output (1).
@@ -55,7 +55,7 @@ class WinBoardOstrel final {
     bool handle(const std::string& line);
     void processMove(std::string_view text);
     void makeMove();
-    void log(std::string_view received);
+    void logReceived(std::string_view received);
     void reportFailure(std::string_view kind, std::string_view message);
 
     std::optional<Board> board;

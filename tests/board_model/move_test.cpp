@@ -1,6 +1,7 @@
 // Reading moves from coordinate text, move equality and move text.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -93,6 +94,36 @@ TEST(MoveText, ShortTextsThrowAndOddSquaresAreReadAsArithmetic) {
         EXPECT_EQ(m.getTo(), c.to) << c.text;
         EXPECT_EQ(m.getCastling(), Move::NO_CASTLING) << c.text;
     }
+}
+
+TEST(MoveText, ReadGivesNothingForShortTextsAndSquaresOffTheBoard) {
+    for (const char* text : {"", "e", "e2", "e2e", "z9a1", "i1a9", "A1e2", "a0h8", "e2e0"}) {
+        EXPECT_FALSE(Move::read(text)) << '"' << text << '"';
+    }
+    struct Case {
+        const char* text;
+        int from;
+        int to;
+        char promotion;
+    };
+    const Case cases[] = {{"e2e4", 12, 28, 0},
+                          {"i1i3", 8, 24, 0},
+                          {"a7a8N", 48, 56, 'n'},
+                          {"e1g1", 4, 6, 0},
+                          {"h8a1x", 63, 0, 0}};
+    const Board board;
+    for (const Case& c : cases) {
+        const std::optional<Move> m = Move::read(c.text);
+        ASSERT_TRUE(m) << c.text;
+        EXPECT_EQ(m->getFrom(), c.from) << c.text;
+        EXPECT_EQ(m->getTo(), c.to) << c.text;
+        EXPECT_EQ(m->getPromotion(), c.promotion) << c.text;
+        EXPECT_EQ(m->getCastling(), Move::NO_CASTLING) << c.text;
+        const Move onBoard = m->withCastlingFrom(board);
+        EXPECT_TRUE(onBoard.equals(Move(c.text, board))) << c.text;
+        EXPECT_EQ(onBoard.getPromotion(), c.promotion) << c.text;
+    }
+    EXPECT_EQ(Move::read("e1g1")->withCastlingFrom(board).getCastling(), Move::CASTLING_SHORT);
 }
 
 TEST(MoveText, EqualityAndText) {
