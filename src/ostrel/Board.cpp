@@ -48,8 +48,9 @@ Board::Board() : identity(newIdentity()) {
     }
 }
 
-Board::Board(std::string_view placement, bool whiteToMove, CastlingHistory h)
-    : whiteToMove(whiteToMove), identity(newIdentity()) {
+Board::Board(std::string_view placement, bool whiteToMove, CastlingHistory h,
+             std::optional<Move> lastMove)
+    : whiteToMove(whiteToMove), lastMove(lastMove), identity(newIdentity()) {
     history = static_cast<std::uint8_t>(
         (h.castledWhite ? CASTLED_WHITE : 0) | (h.castledBlack ? CASTLED_BLACK : 0) |
         (h.rooka1Moved ? ROOK_A1_MOVED : 0) | (h.rooka8Moved ? ROOK_A8_MOVED : 0) |

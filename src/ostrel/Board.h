@@ -38,9 +38,11 @@ class Board final {
     // The initial position, White to move, no castling history.
     Board();
     // A position from 64 piece letters, rank 8 first (the board text, without line feeds;
-    // blanks and line feeds are skipped). For tests and tools. Throws std::invalid_argument on
-    // a text that does not hold exactly 64 letters of ".KQBNRPkqbnrp".
-    Board(std::string_view placement, bool whiteToMove, CastlingHistory history = {});
+    // blanks and line feeds are skipped), and the move that led to it, if known: a double pawn
+    // step there allows the en passant reply. Throws std::invalid_argument on a text that does
+    // not hold exactly 64 letters of ".KQBNRPkqbnrp".
+    Board(std::string_view placement, bool whiteToMove, CastlingHistory history = {},
+          std::optional<Move> lastMove = std::nullopt);
 
     // Every board has square storage, and so an identity number, of its own.
     Board(const Board& b);

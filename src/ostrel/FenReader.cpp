@@ -1,0 +1,234 @@
+#include "ostrel/FenReader.h"
+
+#include <array>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int E1 = 4;
+constexpr int E8 = 60;
+
+// Splits at runs of blanks and tabs; six fields at most are kept, the rest only counted.
+struct Fields {
+    std::array<std::string_view, 6> text{};
+    std::size_t count = 0;
+};
+
+Fields split(std::string_view fen) {
+    Fields fields;
+    std::size_t i = 0;
+    while (i < fen.size()) {
+        if (fen[i] == ' ' || fen[i] == '\t') {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < fen.size() && fen[i] != ' ' && fen[i] != '\t') {
+            ++i;
+        }
+        if (fields.count < fields.text.size()) {
+            fields.text[fields.count] = fen.substr(start, i - start);
+        }
+        ++fields.count;
+    }
+    return fields;
+}
+
+bool isDecimal(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The 64 letters of the board text, rank 8 first, or an error.
+std::string readPlacement(std::string_view field, std::string& error) {
+    std::string letters;
+    int row = 0;
+    int column = 0;
+    for (const char c : field) {
+        if (c == '/') {
+            if (column != 8) {
+                error =
+                    "row " + std::to_string(8 - row) + " of the placement does not hold 8 squares";
+                return {};
+            }
+            ++row;
+            column = 0;
+            if (row > 7) {
+                error = "the placement has more than 8 rows";
+                return {};
+            }
+        } else if (c >= '1' && c <= '8') {
+            column += c - '0';
+            letters.append(static_cast<std::size_t>(c - '0'), '.');
+        } else if (Figure::fromChar(c) != Figure::NONE) {
+            ++column;
+            letters += c;
+        } else {
+            error = "the placement holds '" + std::string(1, c) +
+                    "', which is neither a piece letter nor a digit 1-8";
+            return {};
+        }
+        if (column > 8) {
+            error =
+                "row " + std::to_string(8 - row) + " of the placement holds more than 8 squares";
+            return {};
+        }
+    }
+    if (row != 7 || column != 8) {
+        error = "the placement does not hold 8 rows of 8 squares";
+        return {};
+    }
+    return letters;
+}
+
+// The castling history that allows castling exactly where the rights say, or an error when a
+// right's king or rook is not at home.
+CastlingHistory readCastling(std::string_view field, const Board& pieces, std::string& error) {
+    bool white[2] = {false, false};  // king side, queen side
+    bool black[2] = {false, false};
+    if (field != "-") {
+        for (const char c : field) {
+            bool* right = c == 'K'   ? &white[0]
+                          : c == 'Q' ? &white[1]
+                          : c == 'k' ? &black[0]
+                          : c == 'q' ? &black[1]
+                                     : nullptr;
+            if (right == nullptr || *right) {
+                error = "the castling field \"" + std::string(field) +
+                        "\" is not \"-\" or some of \"KQkq\", each at most once";
+                return {};
+            }
+            *right = true;
+        }
+    }
+    struct Need {
+        bool wanted;
+        char letter;
+        int king;
+        int rook;
+        int kingSquare;
+        int rookSquare;
+    };
+    const std::array<Need, 4> needs{{{white[0], 'K', Figure::WK, Figure::WR, E1, 7},
+                                     {white[1], 'Q', Figure::WK, Figure::WR, E1, 0},
+                                     {black[0], 'k', Figure::BK, Figure::BR, E8, 63},
+                                     {black[1], 'q', Figure::BK, Figure::BR, E8, 56}}};
+    for (const Need& need : needs) {
+        if (need.wanted && (pieces.figureAt(need.kingSquare) != need.king ||
+                            pieces.figureAt(need.rookSquare) != need.rook)) {
+            error = std::string("castling right ") + need.letter + " needs the king on " +
+                    Position::positionToString(need.kingSquare) + " and a rook on " +
+                    Position::positionToString(need.rookSquare);
+            return {};
+        }
+    }
+    CastlingHistory h;
+    h.rookh1Moved = !white[0];
+    h.rooka1Moved = !white[1];
+    h.whiteKingMoved = !white[0] && !white[1];
+    h.rookh8Moved = !black[0];
+    h.rooka8Moved = !black[1];
+    h.blackKingMoved = !black[0] && !black[1];
+    return h;
+}
+
+// The opponent's double step that an en passant square records, or an error.
+std::optional<Move> readEnPassant(std::string_view field, const Board& pieces, bool whiteToMove,
+                                  std::string& error) {
+    if (field == "-") {
+        return std::nullopt;
+    }
+    const bool named = field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && field[1] >= '1' &&
+                       field[1] <= '8';
+    const int passed = named ? Position::getPosition(field) : -1;
+    // The pawn that stepped belongs to the side not to move: a white pawn passes row 3, a
+    // black one row 6.
+    const int row = whiteToMove ? 5 : 2;
+    if (passed / Board::LEN != row || !named) {
+        error = "the en passant field \"" + std::string(field) +
+                "\" is not \"-\" or a square on row " + std::to_string(row + 1);
+        return std::nullopt;
+    }
+    const int forward = whiteToMove ? -Board::LEN : Board::LEN;
+    const int start = passed - forward;
+    const int landed = passed + forward;
+    if (pieces.figureAt(landed) != (whiteToMove ? Figure::BP : Figure::WP) ||
+        pieces.figureAt(passed) != Figure::NONE || pieces.figureAt(start) != Figure::NONE) {
+        error = "the en passant square " + std::string(field) + " was not just passed by a pawn";
+        return std::nullopt;
+    }
+    return Move(start, landed);
+}
+
+}  // namespace
+
+FenReader::Result FenReader::read(std::string_view fen) {
+    Result result;
+    const Fields fields = split(fen);
+    if (fields.count < 4 || fields.count > 6) {
+        result.error = "a FEN has 4 to 6 fields, not " + std::to_string(fields.count);
+        return result;
+    }
+    const std::string letters = readPlacement(fields.text[0], result.error);
+    if (letters.empty()) {
+        return result;
+    }
+    const std::string_view side = fields.text[1];
+    if (side != "w" && side != "b") {
+        result.error = "the side to move \"" + std::string(side) + "\" is not \"w\" or \"b\"";
+        return result;
+    }
+    for (std::size_t k = 4; k < fields.count; ++k) {
+        if (!isDecimal(fields.text[k])) {
+            result.error =
+                "the move counter \"" + std::string(fields.text[k]) + "\" is not a number";
+            return result;
+        }
+    }
+    const bool whiteToMove = side == "w";
+    const Board pieces(letters, whiteToMove);
+    result.error = checkPieces(pieces);
+    if (!result.error.empty()) {
+        return result;
+    }
+    const CastlingHistory history = readCastling(fields.text[2], pieces, result.error);
+    if (!result.error.empty()) {
+        return result;
+    }
+    const std::optional<Move> lastMove =
+        readEnPassant(fields.text[3], pieces, whiteToMove, result.error);
+    if (!result.error.empty()) {
+        return result;
+    }
+    result.board.emplace(letters, whiteToMove, history, lastMove);
+    return result;
+}
+
+std::string FenReader::checkPieces(const Board& board) {
+    int whiteKings = 0;
+    int blackKings = 0;
+    for (int sq = 0; sq < Board::SIZE; ++sq) {
+        const int figure = board.figureAt(sq);
+        whiteKings += figure == Figure::WK ? 1 : 0;
+        blackKings += figure == Figure::BK ? 1 : 0;
+        const int row = sq / Board::LEN;
+        if ((figure == Figure::WP || figure == Figure::BP) && (row == 0 || row == 7)) {
+            return "a pawn stands on " + Position::positionToString(sq);
+        }
+    }
+    if (whiteKings != 1 || blackKings != 1) {
+        return "the position has " + std::to_string(whiteKings) + " white and " +
+               std::to_string(blackKings) + " black kings, not one of each";
+    }
+    return {};
+}
+
+}  // namespace ostrel
