@@ -293,6 +293,76 @@ TEST(MoveApplication, OpponentsEnPassantRemovesThePassedPawn) {
     }
 }
 
+// Whole games from the initial position, each move read from its text and applied as the
+// driver applies the opponent's moves.
+TEST(MoveApplication, OpponentsGamesFromTheInitialPosition) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> moves;
+        std::string board;
+    };
+    // White's a-pawn takes on b8 and promotes; Black's h-pawn takes on h1.
+    const std::vector<std::string_view> white = {"a2a4", "b7b5", "a4b5", "a7a6",
+                                                 "b5a6", "h7h6", "a6a7", "h6h5"};
+    const std::vector<std::string_view> black = {"a2a3", "h7h5", "a3a4", "h5h4", "a4a5",
+                                                 "h4h3", "a5a6", "h3g2", "a6b7"};
+    auto then = [](std::vector<std::string_view> moves, std::string_view last) {
+        moves.push_back(last);
+        return moves;
+    };
+    auto whitePromoted = [](char piece) {
+        return std::string("r") + piece +
+               "bqkbnr\n..ppppp.\n........\n.......p\n........\n........\n.PPPPPPP\nRNBQKBNR\n";
+    };
+    auto blackPromoted = [](char piece) {
+        return "rnbqkbnr\npPppppp.\n........\n........\n........\n........\n.PPPPP.P\nRNBQKBN" +
+               std::string(1, piece) + "\n";
+    };
+    const Case cases[] = {
+        // A pawn stepping diagonally onto an empty square takes the enemy pawn beside its
+        // from-square, and only an enemy pawn.
+        {"en passant by White",
+         {"e2e4", "a7a6", "e4e5", "d7d5", "e5d6"},
+         "rnbqkbnr\n.pp.pppp\np..P....\n........\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        {"en passant by Black",
+         {"a2a3", "e7e5", "a3a4", "e5e4", "d2d4", "e4d3"},
+         "rnbqkbnr\npppp.ppp\n........\n........\nP.......\n...p....\n.PP.PPPP\nRNBQKBNR\n"},
+        {"no pawn beside",
+         {"e2e4", "a7a6", "e4d5"},
+         "rnbqkbnr\n.ppppppp\np.......\n...P....\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        {"own pawn beside stays",
+         {"d2d4", "a7a6", "e2e4", "a6a5", "e4d5"},
+         "rnbqkbnr\n.ppppppp\n........\np..P....\n...P....\n........\nPPP..PPP\nRNBQKBNR\n"},
+        {"ordinary capture takes only its target",
+         {"e2e4", "d7d5", "e4e5", "d8d6", "e5d6"},
+         "rnb.kbnr\nppp.pppp\n...P....\n...p....\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        // A fifth character q, r, b or n in either case picks the piece; none or any other is a
+        // queen.
+        {"White, no letter", then(white, "a7b8"), whitePromoted('Q')},
+        {"White, q", then(white, "a7b8q"), whitePromoted('Q')},
+        {"White, r", then(white, "a7b8r"), whitePromoted('R')},
+        {"White, R", then(white, "a7b8R"), whitePromoted('R')},
+        {"White, b", then(white, "a7b8b"), whitePromoted('B')},
+        {"White, B", then(white, "a7b8B"), whitePromoted('B')},
+        {"White, n", then(white, "a7b8n"), whitePromoted('N')},
+        {"White, N", then(white, "a7b8N"), whitePromoted('N')},
+        {"White, k is a queen", then(white, "a7b8k"), whitePromoted('Q')},
+        {"White, x is a queen", then(white, "a7b8x"), whitePromoted('Q')},
+        {"Black, no letter", then(black, "g2h1"), blackPromoted('q')},
+        {"Black, n", then(black, "g2h1n"), blackPromoted('n')},
+        {"Black, R", then(black, "g2h1R"), blackPromoted('r')},
+        {"Black, b", then(black, "g2h1b"), blackPromoted('b')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        for (const std::string_view move : c.moves) {
+            board = afterMoves(board, {move});
+        }
+        EXPECT_EQ(board.toString(), c.board);
+    }
+}
+
 TEST(MoveApplication, LeavingOrLandingOnHomeSquaresSpendsRights) {
     struct Case {
         const char* from;

@@ -108,6 +108,18 @@ class Driver {
     std::unique_ptr<WinBoardOstrel> driver;
 };
 
+// Hands `input` to run() as the engine's standard input and returns run()'s result.
+int runOn(Driver& d, std::string input) {
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    EXPECT_NE(in, nullptr);
+    if (in == nullptr) {
+        return -1;
+    }
+    const int result = d.driver->run(in);
+    std::fclose(in);
+    return result;
+}
+
 // Compares written lines with the expected ones, where "#ID" stands for an identity number.
 void expectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
     ASSERT_EQ(actual.size(), expected.size()) << testing::PrintToString(actual);
@@ -231,20 +243,42 @@ TEST(WinBoardOstrel, ForceModeAppliesMovesUntilGo) {
     expectLines(d.send("g1f3\n"), {"#ID", COUNT_LINE, "move b8c6", "#ID"});
 }
 
+// Also across "new": a new game's first board is not the last one of the game before.
 TEST(WinBoardOstrel, IdentityNumbersDifferFromMoveToMove) {
     Driver d;
+    std::vector<std::string> ids;
+    for (const char* line : {"new\n", "force\n", "e2e4\n", "e7e5\n", "g1f3\n", "b8c6\n", "new\n",
+                             "force\n", "d2d4\n", "d7d5\n"}) {
+        // "new" and "force" write nothing, each move its board's number.
+        const std::vector<std::string> lines = d.send(line);
+        ASSERT_LE(lines.size(), 1U) << line;
+        if (!lines.empty()) {
+            EXPECT_EQ(lines[0], d.identity());
+            ids.push_back(lines[0]);
+        }
+    }
+    ASSERT_EQ(ids.size(), 6U);
+    for (std::size_t i = 1; i < ids.size(); ++i) {
+        EXPECT_NE(ids[i], ids[i - 1]) << "moves " << i << " and " << i + 1;
+    }
+    EXPECT_NE(ids[0], ids[2]);
+}
+
+TEST(WinBoardOstrel, NewResetsTheBoardAndEndsForceMode) {
+    Driver d({"e7e5"});
     d.send("new\n");
     d.send("force\n");
-    std::vector<std::string> ids;
-    for (const char* move : {"e2e4\n", "e7e5\n", "g1f3\n"}) {
-        const std::vector<std::string> lines = d.send(move);
-        ASSERT_EQ(lines.size(), 1U);
-        EXPECT_EQ(lines[0], d.identity());
-        ids.push_back(lines[0]);
-    }
-    EXPECT_NE(ids[0], ids[1]);
-    EXPECT_NE(ids[1], ids[2]);
-    EXPECT_NE(ids[0], ids[2]);
+    d.send("e2e4\n");
+    EXPECT_TRUE(d.send("new\n").empty());
+    EXPECT_EQ(d.boardText(), INITIAL_TEXT);
+    EXPECT_FALSE(d.driver->getForceModeOn());
+    // Out of force mode the move is answered: identity, node count, the reply, identity.
+    const std::vector<std::string> lines = d.send("e2e4\n");
+    expectLines(lines, {"#ID", COUNT_LINE, "move e7e5", "#ID"});
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_NE(lines[0], lines[3]);
+    ASSERT_EQ(d.strategy->seen.size(), 1U);
+    EXPECT_EQ(d.strategy->seen[0].board, after({"e2e4"}).toString());
 }
 
 TEST(WinBoardOstrel, ResignLeavesTheBoardAndAnswersTheNextMove) {
@@ -322,6 +356,8 @@ TEST(WinBoardOstrel, TrimsBlanksAndControlCharactersOnly) {
         {" e2e4\r\n", {"#ID"}, true},
         {"\t\x01 e2e4 \x1f\r\r\n", {"#ID"}, true},
         {"e2e4\xa0\n", {"#ID"}, true},
+        // Past the fourth character nothing is read.
+        {"e2e4\xff\xfe\n", {"#ID"}, true},
         {"\xa0\n", {"Error (unknown command): \xa0"}, false},
         {"\xa0"
          "e2e4\n",
@@ -339,28 +375,156 @@ TEST(WinBoardOstrel, TrimsBlanksAndControlCharactersOnly) {
     }
 }
 
-// Lines that are neither commands nor readable moves are answered and change nothing.
-TEST(WinBoardOstrel, AnswersUnreadableMovesAsUnknownCommands) {
-    const std::vector<std::pair<const char*, const char*>> cases = {
-        {"#\n", "#"},           {"e2\n", "e2"},
-        {"Pa2\n", "Pa2"},       {"z9a1\n", "z9a1"},
-        {"a1a9\n", "a1a9"},     {"name Fred\n", "name Fred"},
-        {" exit \r\n", "exit"}, {"book off\n", "book off"},
+// The opening every line below interrupts in force mode; Black is to move.
+const std::vector<const char*> OPENING = {"e2e4", "e7e5", "g1f3"};
+
+// Starts a game and plays the opening in force mode.
+void playOpening(Driver& d) {
+    d.send("new\n");
+    d.send("force\n");
+    for (const char* move : OPENING) {
+        d.send(std::string(move) + "\n");
+    }
+}
+
+// Lines that hold the keyword of a command other than the acting ones, and blank lines, read
+// from the input as the engine reads it: they write nothing and leave the board and force mode
+// as they are.
+TEST(WinBoardOstrel, OtherKeywordsAndBlankLinesWriteNothingAndChangeNothing) {
+    const std::vector<std::string> lines = {
+        "xboard",
+        "protover 2",
+        "accepted setboard",
+        "rejected ping",
+        "variant normal",
+        "random",
+        "playother",
+        "white",
+        "black",
+        "level 40 5 0",
+        "st 30",
+        "sd 4",
+        "nps 5000",
+        "time 30000",
+        "otim 29000",
+        "usermove e7e5",
+        "usermove b8c6",
+        "?",
+        "ping 7",
+        "draw",
+        "result 1-0 {White mates}",
+        "setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1",
+        "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+        "edit",
+        "hint",
+        "bk",
+        "undo",
+        "remove",
+        "hard",
+        "easy",
+        "post",
+        "nopost",
+        "analyze",
+        "name Xavier",
+        "rating 2100 1900",
+        "ics HOSTNAME",
+        "computer",
+        "pause",
+        "resume",
+        "memory 64",
+        "cores 4",
+        "egtpath syzygy /tb",
+        "option Ponder=0",
+        "force",
+        // A keyword inside a longer word still makes a command.
+        "stop",
+        "a7a5 timeout",
+        // Trimming removes bytes up to 32 at both ends; what is left empty is no line at all.
+        "",
+        " \t ",
+        "\r",
+        "  \t \r\r",
+        " \x01\x1f\r",
+        "\x01\x02\x1b\x1f",
+        std::string(3, '\0'),
     };
-    for (const bool force : {false, true}) {
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        Driver d;
+        playOpening(d);
+        const std::string before = d.identity();
+        const std::string written = d.out.str();
+        EXPECT_EQ(runOn(d, line + "\n"), 0);
+        EXPECT_EQ(d.out.str(), written) << "nothing written";
+        EXPECT_EQ(d.identity(), before) << "the board was replaced";
+        EXPECT_TRUE(d.driver->getForceModeOn());
+        EXPECT_TRUE(d.strategy->seen.empty());
+        // Still in force mode: the next move gets its identity number only.
+        expectLines(d.send("b8c6\n"), {"#ID"});
+        EXPECT_EQ(d.boardText(), after({"e2e4", "e7e5", "g1f3", "b8c6"}).toString());
+    }
+}
+
+// Lines that are neither commands nor readable moves: shorter than four characters after
+// trimming, or naming a square off the board. Each is answered with the trimmed text and
+// changes nothing, before any game, out of force mode and in the middle of a forced game.
+TEST(WinBoardOstrel, AnswersUnreadableMovesAsUnknownCommands) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"#", "#"},
+        {"e2", "e2"},
+        {"e2e", "e2e"},
+        {"Pa2", "Pa2"},
+        {"c", "c"},
+        {"  .\t\r", "."},
+        {"z9a1", "z9a1"},
+        {"a1a9", "a1a9"},
+        {"a9a1", "a9a1"},
+        {"h1h9", "h1h9"},
+        {"A1a2", "A1a2"},
+        {"name Fred", "name Fred"},
+        {" exit \r", "exit"},
+        {" book off\r", "book off"},
+        // DEL (127) is not blank, and bytes up to 32 inside the text stay.
+        {"\x7f", "\x7f"},
+        {"a\x01"
+         "b\x02",
+         "a\x01"
+         "b"},
+        {"b8\0c6"s, "b8\0c6"s},
+        // 'x' is column 23 and row 71: the squares lie off the board.
+        {std::string(100000, 'x'), std::string(100000, 'x')},
+        // Bytes above 127 are characters, not blanks, and give squares far off the board.
+        {"\xe9\xe8\xff\xfe", "\xe9\xe8\xff\xfe"},
+        {" \xa0"
+         "e2e4\xa0 ",
+         "\xa0"
+         "e2e4\xa0"},
+    };
+    enum class When { BeforeNew, AfterNew, InForcedGame };
+    for (const When when : {When::BeforeNew, When::AfterNew, When::InForcedGame}) {
         for (const auto& [line, text] : cases) {
-            SCOPED_TRACE(std::string(text) + (force ? " in force mode" : ""));
+            SCOPED_TRACE(testing::PrintToString(line) + " case " +
+                         std::to_string(static_cast<int>(when)));
             Driver d;
-            d.send("new\n");
-            if (force) {
-                d.send("force\n");
-                d.send("e2e4\n");
+            if (when == When::AfterNew) {
+                d.send("new\n");
+            } else if (when == When::InForcedGame) {
+                playOpening(d);
             }
-            ASSERT_EQ(d.driver->getForceModeOn(), force);
-            const std::string before = d.identity();
-            expectLines(d.send(line), {std::string("Error (unknown command): ") + text});
-            EXPECT_EQ(d.identity(), before) << "the board was replaced";
-            EXPECT_EQ(d.driver->getForceModeOn(), force);
+            const std::string before = d.boardText();
+            const std::optional<std::uint64_t> id =
+                d.driver->getBoard() ? std::optional(d.driver->getBoard()->hashCode())
+                                     : std::nullopt;
+            const std::size_t written = d.out.str().size();
+            EXPECT_EQ(runOn(d, line + "\n"), 0);
+            expectLines(Driver::split(d.out.str().substr(written)),
+                        {"Error (unknown command): " + text});
+            EXPECT_EQ(d.boardText(), before);
+            if (id) {
+                EXPECT_EQ(d.driver->getBoard()->hashCode(), *id) << "the board was replaced";
+            }
+            EXPECT_EQ(d.driver->getForceModeOn(), when == When::InForcedGame);
             EXPECT_TRUE(d.strategy->seen.empty());
         }
     }
@@ -374,10 +538,15 @@ TEST(WinBoardOstrel, AnswersMovesAndGoWithoutAGame) {
     const Case cases[] = {
         {"e2e4\n", "Error (no game in progress): e2e4"},
         {" e7e5\r\n", "Error (no game in progress): e7e5"},
+        {"  d2d4\r\n", "Error (no game in progress): d2d4"},
+        {"e7e8q\n", "Error (no game in progress): e7e8q"},
+        // "i1i3" names squares on the board by the square arithmetic, so it reads as a move.
+        {"i1i3\n", "Error (no game in progress): i1i3"},
         {"go\n", "Error (no game in progress): go"},
         {"gone\r\n", "Error (no game in progress): gone"},
         {"#\n", "Error (unknown command): #"},
         {"name Fred\n", "Error (unknown command): name Fred"},
+        {"z9a1\n", "Error (unknown command): z9a1"},
     };
     for (const bool force : {false, true}) {
         for (const Case& c : cases) {

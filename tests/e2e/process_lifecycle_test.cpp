@@ -66,6 +66,18 @@ TEST(Ending, EndOfInputEndsWithStatusZero) {
                          "PPPP.PPP", "RNBQKBNR"})},
          "print\r\n"},
         {"z9a1", {"Error (unknown command): z9a1"}, "z9a1\r\n"},
+        // Inside a game in force mode, Black to move.
+        {"new\nforce\ne2e4\ne7e5\ng1f3\nb8c6", {ID, ID, ID, ID}, "g1f3\n\r\nb8c6\r\n"},
+        {"new\nforce\ne2e4\ne7e5\ng1f3\nz9a1",
+         {ID, ID, ID, "Error (unknown command): z9a1"},
+         "g1f3\n\r\nz9a1\r\n"},
+        {"new\nforce\ne2e4\ne7e5\ng1f3\nPa",
+         {ID, ID, ID, "Error (unknown command): Pa"},
+         "g1f3\n\r\nPa\r\n"},
+        {"new\nforce\ne2e4\ne7e5\ng1f3\n\x01 \t", {ID, ID, ID}, "g1f3\n\r\n\x01 \t\r\n"},
+        {"new\nforce\ne2e4\ne7e5\ng1f3\npri",
+         {ID, ID, ID, "Error (unknown command): pri"},
+         "g1f3\n\r\npri\r\n"},
     };
     for (const Case& c : cases) {
         TempDir tmp;

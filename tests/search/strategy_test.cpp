@@ -247,6 +247,36 @@ TEST(BacktrackStrategy, WritesNoThinkingLines) {
     EXPECT_EQ(engine.out.str(), std::to_string(result.printedCount) + "\r\n");
 }
 
+// A rook taken on its corner square takes that side's castling right with it, even when
+// another rook later stands on the corner. The engine castles in the same opening when the rook
+// is still there, so it would here too if the right had stayed.
+TEST(BacktrackStrategy, NoCastlingWithARookTakenOnItsCorner) {
+    struct Case {
+        Board kept;
+        Board captured;
+        const char* castling;
+    };
+    const Case cases[] = {
+        // Black, short: a white bishop takes on h8, the a8 rook retakes there.
+        {after({"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "d2d3"}),
+         after({"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "c1h8", "a8h8", "d2d3"}), "e8g8"},
+        // White, long: a black bishop takes on a1, the h1 rook retakes there.
+        {after({"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "d8d7"}),
+         after({"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "f5a1", "h1a1", "d8d7"}),
+         "e1c1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.castling);
+        // Each the first search of an engine, as after "new", the moves in force mode and "go".
+        const std::optional<Move> kept = Engine().search(c.kept).move;
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->toString(), c.castling);
+        const std::optional<Move> captured = Engine().search(c.captured).move;
+        ASSERT_TRUE(captured.has_value());
+        EXPECT_NE(captured->toString(), c.castling);
+    }
+}
+
 // One engine and one reference search side by side over a run of boards: hand-made ones, the
 // worked games and random ones, so that the kept move and the count carry over as in a session.
 TEST(BacktrackStrategy, MatchesTheReferenceSearchMoveForMoveAndNodeForNode) {
