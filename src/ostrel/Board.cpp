@@ -141,15 +141,8 @@ Board Board::applyMove(const Move& move) const {
         next.setFigure(from, Figure::NONE);
     }
 
-    // An opponent's en passant capture: a pawn stepping diagonally onto an empty square takes
-    // the enemy pawn beside its from-square. The engine never generates such a move, but must
-    // follow one played against it or its board leaves the game's.
-    if ((piece == Figure::WP || piece == Figure::BP) && captured == Figure::NONE &&
-        std::abs(to % LEN - from % LEN) == 1 && std::abs(to / LEN - from / LEN) == 1) {
-        const int beside = from / LEN * LEN + to % LEN;
-        if (figureAt(beside) == (piece == Figure::WP ? Figure::BP : Figure::WP)) {
-            next.setFigure(beside, Figure::NONE);
-        }
+    if (const int taken = enPassantVictim(from, to, piece); taken >= 0) {
+        next.setFigure(taken, Figure::NONE);
     }
 
     next.history |= board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
@@ -175,6 +168,21 @@ Board Board::applyMove(const Move& move) const {
     next.lastMove = move;
     next.whiteToMove = !whiteToMove;
     return next;
+}
+
+int Board::enPassantVictim(int from, int to, int piece) const {
+    const bool white = piece == Figure::WP;
+    if ((!white && piece != Figure::BP) || figureAt(to) != Figure::NONE ||
+        to / LEN - from / LEN != (white ? 1 : -1) || std::abs(to % LEN - from % LEN) != 1 ||
+        !lastMove) {
+        return -1;
+    }
+    // The enemy pawn beside the from-square must have just stepped two rows from its start.
+    const int beside = from / LEN * LEN + to % LEN;
+    const int start = beside + (white ? 2 * LEN : -2 * LEN);
+    const bool doubleStep = lastMove->getTo() == beside && lastMove->getFrom() == start &&
+                            start / LEN == (white ? 6 : 1);
+    return doubleStep && figureAt(beside) == (white ? Figure::BP : Figure::WP) ? beside : -1;
 }
 
 std::uint8_t Board::castlingFlags(bool kingSide, bool white) {

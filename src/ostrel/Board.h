@@ -128,6 +128,12 @@ class Board final {
     // Puts the rook beside the castled king and empties its corner, and records the castling.
     void castleRook(bool kingSide, bool white);
     static std::uint8_t castlingFlags(bool kingSide, bool white);
+    // The square of the pawn that moving `piece` from `from` to `to` takes en passant, or -1.
+    // Only a real en passant takes one: a pawn stepping one row forward for its colour and
+    // diagonally onto an empty square, beside an enemy pawn whose double step from its start
+    // row is this board's last move. The generator never lists such a move; the opponent's
+    // text may hold one.
+    int enPassantVictim(int from, int to, int piece) const;
     // The corner a castling rook leaves and the square beside the king it lands on.
     struct RookJump {
         int from;

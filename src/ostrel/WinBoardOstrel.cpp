@@ -1,8 +1,6 @@
 #include "ostrel/WinBoardOstrel.h"
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -11,6 +9,8 @@
 #include "ostrel/AdvancedEvaluator.h"
 #include "ostrel/BacktrackStrategy.h"
 #include "ostrel/MoveGenerator.h"
+#include "ostrel/Platform.h"
+#include "ostrel/ReplyText.h"
 
 namespace ostrel {
 
@@ -49,20 +49,14 @@ std::string decimal(std::uint64_t n) {
 }  // namespace
 
 int WinBoardOstrel::main(int /*argc*/, char** /*argv*/) {
-    // xboard interrupts an engine that has not asked otherwise before each opponent move; and a
-    // write to a closed output must be an ignored error, not the end of the process.
-    std::signal(SIGINT, SIG_IGN);
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    Platform::start();
     auto strategy = std::make_unique<BacktrackStrategy>(MoveGenerator(), AdvancedEvaluator(),
                                                         LineWriter(std::cout));
     strategy->setThinkingOutput(&std::cout);
-    std::string error;
-    auto logFile = std::make_unique<LogFile>(LogFile::defaultPath(), error);
-    if (!logFile->isOpen()) {
-        std::cerr << "ostrel: warning: cannot open the log " << error << "; playing without it"
-                  << std::endl;
+    std::string warning;
+    auto logFile = std::make_unique<LogFile>(LogFile::defaultPath(), warning);
+    if (!warning.empty()) {
+        std::cerr << "ostrel: warning: " << warning << std::endl;
     }
     WinBoardOstrel driver(std::move(strategy), std::cout, std::move(logFile));
     return driver.run(stdin);
@@ -72,35 +66,22 @@ WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream&
                                std::unique_ptr<LogFile> logFile)
     : strategy(std::move(strategy)), logFile(std::move(logFile)), out(out) {}
 
-int WinBoardOstrel::run(std::FILE* input) {
+int WinBoardOstrel::run(std::FILE* input, std::size_t maxLine) {
     try {
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now().time_since_epoch());
-        logReceived(std::to_string(now.count()) + "\r\n");
-        std::string line;
-        for (;;) {
-            const int c = std::fgetc(input);
-            if (c == EOF) {
-                if (std::ferror(input) != 0) {
-                    throw std::system_error(errno, std::generic_category(),
-                                            "read error on standard input");
-                }
-                // The end of input ends the engine; an unfinished last line counts first.
-                if (!line.empty()) {
-                    logReceived(line + "\r\n");
-                    handle(line);
-                }
+        logReceived(std::to_string(now.count()), true);
+        LineReader reader(input, maxLine);
+        const LineReader::Sink toLog = [this](std::string_view bytes, bool lineEnds) {
+            logReceived(bytes, lineEnds);
+        };
+        // The end of input ends the engine; an unfinished last line counts first.
+        while (reader.next(toLog)) {
+            if (!handle(reader)) {
                 return 0;
             }
-            line += static_cast<char>(c);
-            if (c == '\n') {
-                logReceived(line + "\r\n");
-                if (!handle(line)) {
-                    return 0;
-                }
-                line.clear();
-            }
         }
+        return 0;
     } catch (const std::bad_alloc& e) {
         reportFailure("out of memory", e.what());
     } catch (const std::out_of_range& e) {
@@ -127,7 +108,7 @@ bool WinBoardOstrel::process(std::string_view line) {
     }
     if (contains(text, "go")) {
         if (!board) {
-            out.writeLine("Error (no game in progress): " + std::string(text));
+            out.writeLine("Error (no game in progress): " + ReplyText::echo(text));
             return true;
         }
         forceModeOn = false;
@@ -154,11 +135,11 @@ void WinBoardOstrel::processMove(std::string_view text) {
     // claim that the opponent's move was illegal.
     const std::optional<Move> move = Move::read(text);
     if (!move) {
-        out.writeLine("Error (unknown command): " + std::string(text));
+        out.writeLine("Error (unknown command): " + ReplyText::echo(text));
         return;
     }
     if (!board) {
-        out.writeLine("Error (no game in progress): " + std::string(text));
+        out.writeLine("Error (no game in progress): " + ReplyText::echo(text));
         return;
     }
     board = board->applyMove(move->withCastlingFrom(*board));
@@ -180,26 +161,39 @@ void WinBoardOstrel::makeMove() {
     out.writeLine(decimal(board->hashCode()));
 }
 
-bool WinBoardOstrel::handle(const std::string& line) {
-    currentLine = line;
-    const bool goOn = process(line);
+bool WinBoardOstrel::handle(const LineReader& reader) {
+    if (reader.tooLong()) {
+        out.writeLine("Error (line too long): " + ReplyText::echoCut(trim(reader.text())));
+        return true;
+    }
+    currentLine = reader.text();
+    const bool goOn = process(currentLine);
     currentLine.clear();
     return goOn;
 }
 
-void WinBoardOstrel::logReceived(std::string_view received) {
-    if (logFile) {
+void WinBoardOstrel::logReceived(std::string_view received, bool lineEnds) {
+    if (!logFile) {
+        return;
+    }
+    if (lineEnds) {
+        // One write for a whole short line and its terminator.
+        logFile->write(std::string(received) + "\r\n");
+    } else {
         logFile->write(received);
     }
 }
 
 void WinBoardOstrel::reportFailure(std::string_view kind, std::string_view message) {
-    out.writeLine("Error (" + std::string(kind) + "): " + std::string(message));
+    // Messages may quote received text; the report quotes it as every reply does, with room
+    // for the message's own words.
+    out.writeLine("Error (" + std::string(kind) +
+                  "): " + ReplyText::echo(message, 4 * ReplyText::MAX_ECHO));
     if (currentLine.empty()) {
         out.writeLine("    in WinBoardOstrel::run, reading standard input");
     } else {
         out.writeLine("    in WinBoardOstrel::process, handling the line \"" +
-                      std::string(trim(currentLine)) + "\"");
+                      ReplyText::echo(trim(currentLine)) + "\"");
         out.writeLine("    in WinBoardOstrel::run");
     }
     out.writeLine("    in WinBoardOstrel::main");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ostrel/Board.h"
+#include "ostrel/LineReader.h"
 #include "ostrel/LineWriter.h"
 #include "ostrel/LogFile.h"
 #include "ostrel/Strategy.h"
@@ -41,8 +42,10 @@ class WinBoardOstrel final {
                    std::unique_ptr<LogFile> logFile);
 
     // Writes the start time to the log, then handles the input's lines until "quit" or the end
-    // of input (0), or until a failure, which is reported on the output (1).
-    int run(std::FILE* input);
+    // of input (0), or until a failure, which is reported on the output (1). A line longer than
+    // `maxLine` gets one "Error (line too long)" reply and changes nothing; a lower limit than
+    // the engine's only serves tests.
+    int run(std::FILE* input, std::size_t maxLine = LineReader::MAX_LINE);
 
     // Handles one received line, its line feed included; false when the engine is to end.
     bool process(std::string_view line);
@@ -52,10 +55,11 @@ class WinBoardOstrel final {
 
   private:
     // process() for the command loop, which remembers the line for a failure report.
-    bool handle(const std::string& line);
+    bool handle(const LineReader& reader);
     void processMove(std::string_view text);
     void makeMove();
-    void logReceived(std::string_view received);
+    // Logs received bytes; at the end of a line the log's own CR LF follows them.
+    void logReceived(std::string_view received, bool lineEnds);
     void reportFailure(std::string_view kind, std::string_view message);
 
     std::optional<Board> board;

@@ -243,51 +243,117 @@ TEST(MoveApplication, PromotionByMoverRowAndLetter) {
     EXPECT_EQ(b.applyMove(Move(squareOf("b7"), squareOf("b8"))).getFigure(squareOf("b8")), F::WQ);
 }
 
-TEST(MoveApplication, OpponentsEnPassantRemovesThePassedPawn) {
+// Only a real en passant takes the pawn beside: a pawn's diagonal step one row forward onto an
+// empty square, right after the enemy pawn beside it stepped two rows from its start.
+TEST(MoveApplication, OnlyARealEnPassantRemovesThePassedPawn) {
     struct Case {
         const char* name;
         std::initializer_list<Piece> pieces;
+        // Who plays the first of `played`; the capture comes after them.
         bool whiteToMove;
+        std::vector<const char*> played;
         const char* text;
         std::initializer_list<Piece> after;
     };
     const Case cases[] = {
-        {"white takes towards a", {{"e5", F::WP}, {"d5", F::BP}}, true, "e5d6", {{"d6", F::WP}}},
-        {"white takes towards h", {{"e5", F::WP}, {"f5", F::BP}}, true, "e5f6", {{"f6", F::WP}}},
-        {"black takes", {{"d4", F::BP}, {"e4", F::WP}}, false, "d4e3", {{"e3", F::BP}}},
-        {"a-file pawn", {{"a4", F::BP}, {"b4", F::WP}}, false, "a4b3", {{"b3", F::BP}}},
-        // Nothing else is removed: not a piece that is no pawn, not an own pawn, not a pawn
-        // on another row, not beside a capture, not beside a straight push or a bishop.
-        {"knight beside",
-         {{"e5", F::WP}, {"d5", F::BN}},
+        {"white takes towards a",
+         {{"e5", F::WP}, {"d7", F::BP}},
+         false,
+         {"d7d5"},
+         "e5d6",
+         {{"d6", F::WP}}},
+        {"white takes towards h",
+         {{"e5", F::WP}, {"f7", F::BP}},
+         false,
+         {"f7f5"},
+         "e5f6",
+         {{"f6", F::WP}}},
+        {"black takes", {{"d4", F::BP}, {"e2", F::WP}}, true, {"e2e4"}, "d4e3", {{"e3", F::BP}}},
+        {"a-file pawn", {{"a4", F::BP}, {"b2", F::WP}}, true, {"b2b4"}, "a4b3", {{"b3", F::BP}}},
+        // One move late: another move came between the double step and the capture.
+        {"white one move late",
+         {{"e5", F::WP}, {"d7", F::BP}, {"h2", F::WP}, {"a7", F::BP}},
+         false,
+         {"d7d5", "h2h3", "a7a6"},
+         "e5d6",
+         {{"d6", F::WP}, {"d5", F::BP}, {"h3", F::WP}, {"a6", F::BP}}},
+        {"black one move late",
+         {{"d4", F::BP}, {"e2", F::WP}, {"a7", F::BP}, {"h2", F::WP}},
          true,
+         {"e2e4", "a7a6", "h2h3"},
+         "d4e3",
+         {{"e3", F::BP}, {"e4", F::WP}, {"a6", F::BP}, {"h3", F::WP}}},
+        // A step backwards beside the pawn that has just stepped twice.
+        {"white steps backwards",
+         {{"e5", F::WP}, {"d7", F::BP}},
+         false,
+         {"d7d5"},
+         "e5d4",
+         {{"d4", F::WP}, {"d5", F::BP}}},
+        {"black steps backwards",
+         {{"d4", F::BP}, {"e2", F::WP}},
+         true,
+         {"e2e4"},
+         "d4e5",
+         {{"e5", F::BP}, {"e4", F::WP}}},
+        // The pawn beside came by a three-row step, or a single one, not by a double step.
+        {"after a three-row step",
+         {{"e4", F::WP}, {"d7", F::BP}},
+         false,
+         {"d7d4"},
+         "e4d5",
+         {{"d5", F::WP}, {"d4", F::BP}}},
+        {"after a single step",
+         {{"e5", F::WP}, {"d6", F::BP}},
+         false,
+         {"d6d5"},
+         "e5d6",
+         {{"d6", F::WP}, {"d5", F::BP}}},
+        // Nothing else is removed: not a piece that is no pawn, not an own pawn, not a pawn on
+        // another row, not beside a capture, not beside a straight push or a bishop.
+        {"knight beside",
+         {{"e5", F::WP}, {"d7", F::BN}},
+         false,
+         {"d7d5"},
          "e5d6",
          {{"d6", F::WP}, {"d5", F::BN}}},
         {"own pawn beside",
          {{"e5", F::WP}, {"d5", F::WP}},
          true,
+         {},
          "e5d6",
          {{"d6", F::WP}, {"d5", F::WP}}},
         {"pawn a row away",
-         {{"e5", F::WP}, {"d4", F::BP}},
-         true,
+         {{"e5", F::WP}, {"d7", F::BP}, {"d4", F::BP}},
+         false,
+         {"d7d5"},
          "e5d6",
          {{"d6", F::WP}, {"d4", F::BP}}},
         {"ordinary capture",
-         {{"e5", F::WP}, {"d5", F::BP}, {"d6", F::BN}},
-         true,
+         {{"e5", F::WP}, {"d7", F::BP}, {"d6", F::BN}},
+         false,
+         {"d7d5"},
          "e5d6",
          {{"d6", F::WP}, {"d5", F::BP}}},
         {"straight push",
-         {{"e5", F::WP}, {"d5", F::BP}},
-         true,
+         {{"e5", F::WP}, {"d7", F::BP}},
+         false,
+         {"d7d5"},
          "e5e6",
          {{"e6", F::WP}, {"d5", F::BP}}},
-        {"bishop", {{"e5", F::WB}, {"d5", F::BP}}, true, "e5d6", {{"d6", F::WB}, {"d5", F::BP}}},
+        {"bishop",
+         {{"e5", F::WB}, {"d7", F::BP}},
+         false,
+         {"d7d5"},
+         "e5d6",
+         {{"d6", F::WB}, {"d5", F::BP}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Board before(placementOf(c.pieces), c.whiteToMove);
+        Board before(placementOf(c.pieces), c.whiteToMove);
+        for (const char* text : c.played) {
+            before = before.applyMove(Move(text, before));
+        }
         const Board after = before.applyMove(Move(c.text, before));
         EXPECT_EQ(after.toString(), Board(placementOf(c.after), true).toString());
     }
@@ -319,8 +385,8 @@ TEST(MoveApplication, OpponentsGamesFromTheInitialPosition) {
                std::string(1, piece) + "\n";
     };
     const Case cases[] = {
-        // A pawn stepping diagonally onto an empty square takes the enemy pawn beside its
-        // from-square, and only an enemy pawn.
+        // A pawn stepping diagonally forward onto an empty square takes the enemy pawn beside
+        // its from-square only right after that pawn's double step.
         {"en passant by White",
          {"e2e4", "a7a6", "e4e5", "d7d5", "e5d6"},
          "rnbqkbnr\n.pp.pppp\np..P....\n........\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
@@ -336,6 +402,18 @@ TEST(MoveApplication, OpponentsGamesFromTheInitialPosition) {
         {"ordinary capture takes only its target",
          {"e2e4", "d7d5", "e4e5", "d8d6", "e5d6"},
          "rnb.kbnr\nppp.pppp\n...P....\n...p....\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        {"a step backwards takes nothing",
+         {"e2e4", "d7d4", "e4d3"},
+         "rnbqkbnr\nppp.pppp\n........\n........\n...p....\n...P....\nPPPP.PPP\nRNBQKBNR\n"},
+        {"beside a pawn that came by no double step",
+         {"e2e4", "d7d4", "e4d5"},
+         "rnbqkbnr\nppp.pppp\n........\n...P....\n...p....\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        {"White one move late",
+         {"e2e4", "a7a6", "e4e5", "d7d5", "h2h3", "a6a5", "e5d6"},
+         "rnbqkbnr\n.pp.pppp\n...P....\np..p....\n........\n.......P\nPPPP.PP.\nRNBQKBNR\n"},
+        {"Black one move late",
+         {"a2a3", "e7e5", "a3a4", "e5e4", "d2d4", "h7h6", "h2h3", "e4d3"},
+         "rnbqkbnr\npppp.pp.\n.......p\n........\nP..P....\n...p...P\n.PP.PPP.\nRNBQKBNR\n"},
         // A fifth character q, r, b or n in either case picks the piece; none or any other is a
         // queen.
         {"White, no letter", then(white, "a7b8"), whitePromoted('Q')},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ostrel/Board.h"
+#include "ostrel/LineReader.h"
 #include "ostrel/LineWriter.h"
 #include "ostrel/Move.h"
 #include "ostrel/Strategy.h"
@@ -358,11 +359,10 @@ TEST(WinBoardOstrel, TrimsBlanksAndControlCharactersOnly) {
         {"e2e4\xa0\n", {"#ID"}, true},
         // Past the fourth character nothing is read.
         {"e2e4\xff\xfe\n", {"#ID"}, true},
-        {"\xa0\n", {"Error (unknown command): \xa0"}, false},
+        {"\xa0\n", {"Error (unknown command): \\xa0"}, false},
         {"\xa0"
          "e2e4\n",
-         {"Error (unknown command): \xa0"
-          "e2e4"},
+         {"Error (unknown command): \\xa0e2e4"},
          false},
     };
     for (const Case& c : cases) {
@@ -485,21 +485,21 @@ TEST(WinBoardOstrel, AnswersUnreadableMovesAsUnknownCommands) {
         {"name Fred", "name Fred"},
         {" exit \r", "exit"},
         {" book off\r", "book off"},
-        // DEL (127) is not blank, and bytes up to 32 inside the text stay.
-        {"\x7f", "\x7f"},
+        // DEL (127) is not blank, and bytes up to 32 inside the text stay. Bytes outside
+        // printable ASCII are quoted escaped, so that a carriage return cannot end the reply.
+        {"\x7f", "\\x7f"},
         {"a\x01"
          "b\x02",
-         "a\x01"
-         "b"},
-        {"b8\0c6"s, "b8\0c6"s},
-        // 'x' is column 23 and row 71: the squares lie off the board.
-        {std::string(100000, 'x'), std::string(100000, 'x')},
+         "a\\x01b"},
+        {"b8\0c6"s, "b8\\x00c6"},
+        {"zz\rmove e2e4", "zz\\rmove e2e4"},
+        // 'x' is column 23 and row 71: the squares lie off the board. 80 bytes are quoted.
+        {std::string(1000, 'x'), std::string(80, 'x') + "..."},
         // Bytes above 127 are characters, not blanks, and give squares far off the board.
-        {"\xe9\xe8\xff\xfe", "\xe9\xe8\xff\xfe"},
+        {"\xe9\xe8\xff\xfe", "\\xe9\\xe8\\xff\\xfe"},
         {" \xa0"
          "e2e4\xa0 ",
-         "\xa0"
-         "e2e4\xa0"},
+         "\\xa0e2e4\\xa0"},
     };
     enum class When { BeforeNew, AfterNew, InForcedGame };
     for (const When when : {When::BeforeNew, When::AfterNew, When::InForcedGame}) {
@@ -660,6 +660,48 @@ TEST(WinBoardOstrel, RunReportsAFailureAndStops) {
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("rnbqkbnr"), std::string::npos);
     }
+}
+
+// A line of the longest length allowed is handled; one byte more and the line gets one reply
+// quoting its first 80 characters, and changes nothing, whatever commands it holds past what
+// is kept.
+TEST(WinBoardOstrel, RunRefusesOverlongLinesAndChangesNothing) {
+    const std::string longest = "e7e5" + std::string(LineReader::MAX_LINE - 4, 'x');
+    const std::string overlong = " \te7e5" + std::string(LineReader::MAX_LINE, 'x') + " go quit";
+    Driver d;
+    EXPECT_EQ(runOn(d, "new\nforce\ne2e4\n" + overlong + "\nprint\n" + longest + "\nprint\n"), 0);
+    expectLines(Driver::split(d.out.str()),
+                {"#ID", "Error (line too long): e7e5" + std::string(76, 'x') + "...",
+                 after({"e2e4"}).toString(), "#ID", after({"e2e4", "e7e5"}).toString()});
+    EXPECT_TRUE(d.strategy->seen.empty());
+    EXPECT_TRUE(d.driver->getForceModeOn());
+}
+
+// Echoed text is cut to 80 bytes and escaped in the other replies too.
+TEST(WinBoardOstrel, EchoesReceivedTextEscapedAndBounded) {
+    const std::string x100(100, 'x');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a\x01\x1b[2Jb\\c\x7f\xff\n", "Error (unknown command): a\\x01\\x1b[2Jb\\\\c\\x7f\\xff"},
+        {x100 + "\n", "Error (unknown command): " + x100.substr(0, 80) + "..."},
+        {"go\r" + x100 + "\n", "Error (no game in progress): go\\r" + x100.substr(0, 77) + "..."},
+        {"e2e4\rmove\n", "Error (no game in progress): e2e4\\rmove"},
+    };
+    for (const auto& [line, reply] : cases) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        Driver d;
+        expectLines(d.send(line), {reply});
+    }
+}
+
+// The failure report quotes the failing line as replies do.
+TEST(WinBoardOstrel, FailureReportQuotesTheLineEscaped) {
+    Driver d;
+    d.strategy->failure = "the search broke";
+    EXPECT_EQ(runOn(d, "new\ngo\r\x01" + std::string(200, 'y') + "\n"), 1);
+    const std::vector<std::string> lines = Driver::split(d.out.str());
+    const std::string quoted = "go\\r\\x01" + std::string(76, 'y') + "...";
+    ASSERT_GE(lines.size(), 3U);
+    EXPECT_EQ(lines[2], "    in WinBoardOstrel::process, handling the line \"" + quoted + "\"");
 }
 
 }  // namespace

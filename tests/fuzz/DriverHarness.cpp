@@ -76,6 +76,24 @@ std::string checkBoardConsistency(const Board& board) {
     return "";
 }
 
+std::string checkOutputText(const std::string& output) {
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        const auto c = static_cast<unsigned char>(output[i]);
+        if (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') {
+            if (i - lineStart > MAX_OUTPUT_LINE) {
+                return "an output line of " + std::to_string(i - lineStart) + " bytes";
+            }
+            lineStart = i + 2;
+            ++i;
+        } else if (c != '\n' && (c < 32 || c > 126)) {
+            return "the output holds the raw byte " + std::to_string(c) + " at " +
+                   std::to_string(i);
+        }
+    }
+    return "";
+}
+
 SessionResult runSession(std::string_view input, bool abortOnFault,
                          std::unique_ptr<Strategy> inner) {
     SessionResult result;
@@ -105,7 +123,7 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
         sink("fmemopen failed");
         return result;
     }
-    result.exitCode = driver.run(stream);
+    result.exitCode = driver.run(stream, MAX_LINE);
     std::fclose(stream);
     result.output = out.str();
     result.searches = checker.getSearches();
@@ -116,6 +134,9 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
     }
     if (!result.output.empty() && !result.output.ends_with("\r\n")) {
         sink("the output does not end with a line terminator");
+    }
+    if (const std::string broken = checkOutputText(result.output); !broken.empty()) {
+        sink(broken);
     }
     std::vector<std::string> written;
     for (const std::string& line : test::splitCrLf(result.output)) {

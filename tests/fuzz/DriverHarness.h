@@ -22,6 +22,13 @@ namespace ostrel::fuzz {
 // an input made of thousands of "go" lines still runs in bounded time.
 inline constexpr std::size_t SEARCH_BUDGET = 3;
 
+// The line limit the harness gives the driver: far below the engine's, so that inputs of the
+// fuzzer's length reach the handling of over-long lines.
+inline constexpr std::size_t MAX_LINE = 600;
+
+// No output line may be longer: replies quote received text only up to a bound.
+inline constexpr std::size_t MAX_OUTPUT_LINE = 2048;
+
 // Receives the description of each broken property.
 using FaultSink = std::function<void(const std::string&)>;
 
@@ -50,6 +57,11 @@ class CheckingStrategy final : public Strategy {
 // disagrees.
 std::string checkBoardConsistency(const Board& board);
 
+// Empty when the output is printable ASCII in lines ended by CR LF, bare line feeds allowed
+// (the board text holds them), and no line is longer than MAX_OUTPUT_LINE; otherwise what is
+// wrong.
+std::string checkOutputText(const std::string& output);
+
 struct SessionResult {
     // What WinBoardOstrel::run returned: 0 for "quit" or the end of input, 1 for a failure.
     int exitCode = 0;
@@ -59,10 +71,10 @@ struct SessionResult {
 };
 
 // Feeds `input` to a driver built as the engine builds itself (a BacktrackStrategy over a new
-// generator and evaluator), with no log, its output and the search's node counts going to a
-// string. `inner` replaces the search when given (to show that the checks catch a bad
-// strategy). When `abortOnFault` is set, the first fault is printed to standard error and the
-// process aborts at once, which is what a fuzzer wants; otherwise faults are collected.
+// generator and evaluator), with no log and a line limit of MAX_LINE, its output and the search's
+// node counts going to a string. `inner` replaces the search when given (to show that the checks
+// catch a bad strategy). When `abortOnFault` is set, the first fault is printed to standard error
+// and the process aborts at once, which is what a fuzzer wants; otherwise faults are collected.
 SessionResult runSession(std::string_view input, bool abortOnFault,
                          std::unique_ptr<Strategy> inner = nullptr);
 

@@ -86,6 +86,25 @@ TEST(FuzzHarness, FlagsAMoveThatIsNotValid) {
     EXPECT_NE(second.faults[0].find("e2e4"), std::string::npos) << second.faults[0];
 }
 
+// Raw control bytes, a bare carriage return and an unbounded line are caught.
+TEST(FuzzHarness, FlagsOutputThatIsNotBoundedPrintableLines) {
+    EXPECT_EQ(fuzz::checkOutputText("12\r\nrnbqkbnr\n........\n\r\n"), "");
+    for (const std::string& bad :
+         {std::string("a\x01\r\n"), std::string("a\rmove e2e4\r\n"), std::string("\xe9\r\n"),
+          std::string(fuzz::MAX_OUTPUT_LINE + 1, 'x') + "\r\n"}) {
+        EXPECT_NE(fuzz::checkOutputText(bad), "") << testing::PrintToString(bad.substr(0, 20));
+    }
+}
+
+// Over-long lines and control bytes are replied to within the checks.
+TEST(FuzzHarness, AcceptsTheRepliesToOverlongAndControlLines) {
+    const fuzz::SessionResult result = fuzz::runSession(
+        "new\nzz\rmove\x01\n" + std::string(fuzz::MAX_LINE + 1, 'e') + "go\nprint\n", false);
+    EXPECT_TRUE(result.faults.empty()) << testing::PrintToString(result.faults);
+    EXPECT_NE(result.output.find("Error (line too long): eeee"), std::string::npos);
+    EXPECT_EQ(result.searches, 0u);
+}
+
 TEST(FuzzHarness, CapsTheSearchesOfOneInput) {
     std::string input = "new\n";
     for (std::size_t i = 0; i < fuzz::SEARCH_BUDGET + 5; ++i) {

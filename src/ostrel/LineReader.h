@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+// Reads the lines of a C stream, each ended by a line feed, with memory bounded whatever a
+// line's length: it keeps at most a fixed number of bytes of each line, while every received
+// byte, the rest of an over-long line included, still passes through the sink (the log) as it
+// streams in. Drivers of every protocol read their input through this.
+class LineReader final {
+  public:
+    // How many bytes a line may hold before its line feed: far above any protocol line.
+    static constexpr std::size_t MAX_LINE = 64 * 1024;
+
+    // Receives every byte read, in order, in pieces; `lineEnds` is set on the last piece of each
+    // line (which may be empty), so the sink can end its own record of the line there.
+    using Sink = std::function<void(std::string_view bytes, bool lineEnds)>;
+
+    // Reads `input`, which stays the caller's. `maxLine` below MAX_LINE only serves tests.
+    explicit LineReader(std::FILE* input, std::size_t maxLine = MAX_LINE);
+
+    // Reads the next line, passing its bytes to `sink`. False when the input ended before any
+    // byte of a new line; a last line without a line feed is a line. Throws std::system_error
+    // on a read error.
+    bool next(const Sink& sink);
+
+    // The line just read, its line feed included, or its first maxLine bytes when it was
+    // longer than that.
+    const std::string& text() const { return kept; }
+    // Whether the line held more than maxLine bytes before its line feed.
+    bool tooLong() const { return overflowed; }
+
+  private:
+    std::FILE* input;
+    std::size_t maxLine;
+    std::string kept;
+    // The bytes past `kept` of an over-long line, waiting for the sink; at most maxLine long.
+    std::string spill;
+    bool overflowed = false;
+};
+
+}  // namespace ostrel
