@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "board_model/TestBoards.h"
 #include "ostrel/Board.h"
 #include "ostrel/Move.h"
+#include "support/Boards.h"
 
 namespace ostrel::test {
 namespace {
@@ -433,11 +433,7 @@ TEST(MoveApplication, OpponentsGamesFromTheInitialPosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Board board;
-        for (const std::string_view move : c.moves) {
-            board = afterMoves(board, {move});
-        }
-        EXPECT_EQ(board.toString(), c.board);
+        EXPECT_EQ(afterMoves(c.moves).toString(), c.board);
     }
 }
 
@@ -486,7 +482,7 @@ TEST(MoveApplication, LeavingOrLandingOnHomeSquaresSpendsRights) {
 }
 
 TEST(MoveApplication, SquaresOffTheBoardThrowAndChangeNothing) {
-    const Board b = afterMoves(Board(), {"e2e4"});
+    const Board b = afterMoves({"e2e4"});
     const std::string old = snapshot(b);
     const auto id = b.hashCode();
     const std::vector<Move> bad{Move(-1, 12),    Move(12, -1),    Move(64, 12),
@@ -512,7 +508,7 @@ TEST(BoardIdentity, EveryCopyAndEveryResultHasItsOwnNumber) {
     EXPECT_NE(copy.hashCode(), id);
     EXPECT_EQ(first.hashCode(), id);
 
-    Board assigned = afterMoves(Board(), {"d2d4"});
+    Board assigned = afterMoves({"d2d4"});
     const auto before = assigned.hashCode();
     assigned = first;
     EXPECT_NE(assigned.hashCode(), before);

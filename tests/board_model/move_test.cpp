@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "board_model/TestBoards.h"
 #include "ostrel/Board.h"
 #include "ostrel/Move.h"
+#include "support/Boards.h"
 
 namespace ostrel::test {
 namespace {

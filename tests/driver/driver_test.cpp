@@ -19,6 +19,7 @@
 #include "ostrel/Move.h"
 #include "ostrel/Strategy.h"
 #include "ostrel/WinBoardOstrel.h"
+#include "support/Boards.h"
 #include "support/OutputLines.h"
 
 namespace ostrel::test {
@@ -68,15 +69,6 @@ class ScriptedStrategy final : public Strategy {
     std::size_t next = 0;
 };
 
-// The board after these moves from the initial position.
-Board after(std::initializer_list<std::string_view> moves) {
-    Board board;
-    for (const std::string_view text : moves) {
-        board = board.applyMove(Move(text, board));
-    }
-    return board;
-}
-
 class Driver {
   public:
     explicit Driver(std::vector<std::optional<std::string>> replies = {}) {
@@ -121,18 +113,6 @@ int runOn(Driver& d, std::string input) {
     return result;
 }
 
-// Compares written lines with the expected ones, where "#ID" stands for an identity number.
-void expectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
-    ASSERT_EQ(actual.size(), expected.size()) << testing::PrintToString(actual);
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        if (expected[i] == "#ID") {
-            EXPECT_TRUE(isDecimal(actual[i])) << "line " << i << ": \"" << actual[i] << "\"";
-        } else {
-            EXPECT_EQ(actual[i], expected[i]) << "line " << i;
-        }
-    }
-}
-
 TEST(WinBoardOstrel, WritesTheRepliesOfEachKindOfLine) {
     struct Case {
         const char* what;
@@ -143,18 +123,14 @@ TEST(WinBoardOstrel, WritesTheRepliesOfEachKindOfLine) {
     };
     const std::optional<std::string> none;
     const Case cases[] = {
-        {"move, engine replies",
-         {"new"},
-         "e2e4\n",
-         {"e7e5"},
-         {"#ID", COUNT_LINE, "move e7e5", "#ID"}},
-        {"move, engine resigns", {"new"}, "e2e4\n", {none}, {"#ID", COUNT_LINE, "resign"}},
-        {"move in force mode", {"new", "force"}, "e2e4\n", {}, {"#ID"}},
-        {"illegal move", {"new"}, "e2e5\n", {"e7e6"}, {"#ID", COUNT_LINE, "move e7e6", "#ID"}},
-        {"five-character move", {"new", "force"}, "e2e4x\n", {}, {"#ID"}},
-        {"go, engine moves", {"new"}, "go\n", {"e2e4"}, {COUNT_LINE, "move e2e4", "#ID"}},
+        {"move, engine replies", {"new"}, "e2e4\n", {"e7e5"}, {ID, COUNT_LINE, "move e7e5", ID}},
+        {"move, engine resigns", {"new"}, "e2e4\n", {none}, {ID, COUNT_LINE, "resign"}},
+        {"move in force mode", {"new", "force"}, "e2e4\n", {}, {ID}},
+        {"illegal move", {"new"}, "e2e5\n", {"e7e6"}, {ID, COUNT_LINE, "move e7e6", ID}},
+        {"five-character move", {"new", "force"}, "e2e4x\n", {}, {ID}},
+        {"go, engine moves", {"new"}, "go\n", {"e2e4"}, {COUNT_LINE, "move e2e4", ID}},
         {"go, engine resigns", {"new"}, "go\n", {none}, {COUNT_LINE, "resign"}},
-        {"go in force mode", {"new", "force"}, "go\n", {"e2e4"}, {COUNT_LINE, "move e2e4", "#ID"}},
+        {"go in force mode", {"new", "force"}, "go\n", {"e2e4"}, {COUNT_LINE, "move e2e4", ID}},
         {"print", {"new"}, "print\n", {}, {INITIAL_TEXT}},
         {"print without a board", {}, "print\n", {}, {"null"}},
         {"new", {}, "new\n", {}, {}},
@@ -180,14 +156,14 @@ TEST(WinBoardOstrel, WritesTheRepliesOfEachKindOfLine) {
         }
         const std::string before = d.boardText();
         const std::vector<std::string> lines = d.send(c.line);
-        expectLines(lines, c.expected);
+        EXPECT_TRUE(linesMatch(lines, c.expected));
         EXPECT_EQ(d.strategy->seen.size(), c.replies.size());
         // Lines that write nothing leave the board alone, "new" apart.
         if (c.expected.empty() && std::string_view(c.line) != "new\n") {
             EXPECT_EQ(d.boardText(), before);
         }
         // The identity number written last is that of the driver's board.
-        if (!c.expected.empty() && c.expected.back() == "#ID" && !lines.empty()) {
+        if (!c.expected.empty() && c.expected.back() == ID && !lines.empty()) {
             EXPECT_EQ(lines.back(), d.identity());
         }
     }
@@ -210,9 +186,9 @@ TEST(WinBoardOstrel, BoardFollowsBothSides) {
     const std::vector<std::string> lines = d.send("e2e4\n");
     ASSERT_EQ(lines.size(), 4U);
     ASSERT_EQ(d.strategy->seen.size(), 1U);
-    EXPECT_EQ(d.strategy->seen[0].board, after({"e2e4"}).toString());
+    EXPECT_EQ(d.strategy->seen[0].board, afterMoves({"e2e4"}).toString());
     EXPECT_FALSE(d.strategy->seen[0].whiteToMove);
-    EXPECT_EQ(d.boardText(), after({"e2e4", "e7e5"}).toString());
+    EXPECT_EQ(d.boardText(), afterMoves({"e2e4", "e7e5"}).toString());
     EXPECT_TRUE(d.driver->getBoard()->getWhiteToMove());
     // Two boards, two different identity numbers; the last one is the driver's board.
     EXPECT_NE(lines[0], lines[3]);
@@ -220,7 +196,7 @@ TEST(WinBoardOstrel, BoardFollowsBothSides) {
 
     const std::vector<std::string> next = d.send("g1f3\n");
     ASSERT_EQ(next.size(), 4U);
-    EXPECT_EQ(d.boardText(), after({"e2e4", "e7e5", "g1f3", "b8c6"}).toString());
+    EXPECT_EQ(d.boardText(), afterMoves({"e2e4", "e7e5", "g1f3", "b8c6"}).toString());
     EXPECT_NE(next[0], lines[3]);
     EXPECT_NE(next[0], next[3]);
 }
@@ -236,12 +212,12 @@ TEST(WinBoardOstrel, ForceModeAppliesMovesUntilGo) {
     EXPECT_TRUE(d.strategy->seen.empty());
 
     // "go" leaves force mode and moves for the side to move, here Black.
-    expectLines(d.send("go\n"), {COUNT_LINE, "move e7e5", "#ID"});
+    EXPECT_TRUE(linesMatch(d.send("go\n"), {COUNT_LINE, "move e7e5", ID}));
     EXPECT_FALSE(d.driver->getForceModeOn());
     ASSERT_EQ(d.strategy->seen.size(), 1U);
     EXPECT_FALSE(d.strategy->seen[0].whiteToMove);
     // Out of force mode the next move is answered.
-    expectLines(d.send("g1f3\n"), {"#ID", COUNT_LINE, "move b8c6", "#ID"});
+    EXPECT_TRUE(linesMatch(d.send("g1f3\n"), {ID, COUNT_LINE, "move b8c6", ID}));
 }
 
 // Also across "new": a new game's first board is not the last one of the game before.
@@ -275,22 +251,22 @@ TEST(WinBoardOstrel, NewResetsTheBoardAndEndsForceMode) {
     EXPECT_FALSE(d.driver->getForceModeOn());
     // Out of force mode the move is answered: identity, node count, the reply, identity.
     const std::vector<std::string> lines = d.send("e2e4\n");
-    expectLines(lines, {"#ID", COUNT_LINE, "move e7e5", "#ID"});
+    EXPECT_TRUE(linesMatch(lines, {ID, COUNT_LINE, "move e7e5", ID}));
     ASSERT_EQ(lines.size(), 4U);
     EXPECT_NE(lines[0], lines[3]);
     ASSERT_EQ(d.strategy->seen.size(), 1U);
-    EXPECT_EQ(d.strategy->seen[0].board, after({"e2e4"}).toString());
+    EXPECT_EQ(d.strategy->seen[0].board, afterMoves({"e2e4"}).toString());
 }
 
 TEST(WinBoardOstrel, ResignLeavesTheBoardAndAnswersTheNextMove) {
     Driver d({std::nullopt, "g8f6"});
     d.send("new\n");
-    expectLines(d.send("e2e4\n"), {"#ID", COUNT_LINE, "resign"});
-    EXPECT_EQ(d.boardText(), after({"e2e4"}).toString());
+    EXPECT_TRUE(linesMatch(d.send("e2e4\n"), {ID, COUNT_LINE, "resign"}));
+    EXPECT_EQ(d.boardText(), afterMoves({"e2e4"}).toString());
     EXPECT_FALSE(d.driver->getForceModeOn());
     // White plays on for the opponent; the engine answers for Black again.
-    expectLines(d.send("d2d4\n"), {"#ID", COUNT_LINE, "move g8f6", "#ID"});
-    EXPECT_EQ(d.boardText(), after({"e2e4", "d2d4", "g8f6"}).toString());
+    EXPECT_TRUE(linesMatch(d.send("d2d4\n"), {ID, COUNT_LINE, "move g8f6", ID}));
+    EXPECT_EQ(d.boardText(), afterMoves({"e2e4", "d2d4", "g8f6"}).toString());
 }
 
 // The first of "quit", "go", "new", "force", "print", "nopost", "post" found in a line decides.
@@ -301,7 +277,7 @@ TEST(WinBoardOstrel, KeywordsMatchAsSubstringsInTableOrder) {
         d.send("new\n");
         d.send("force\n");
         d.send("e2e4\n");
-        expectLines(d.send("gone\n"), {COUNT_LINE, "move e7e5", "#ID"});
+        EXPECT_TRUE(linesMatch(d.send("gone\n"), {COUNT_LINE, "move e7e5", ID}));
         EXPECT_FALSE(d.driver->getForceModeOn());
     }
     {
@@ -310,10 +286,10 @@ TEST(WinBoardOstrel, KeywordsMatchAsSubstringsInTableOrder) {
         d.send("new\n");
         d.send("force\n");
         d.send("e2e4\n");
-        expectLines(d.send("new go\n"), {COUNT_LINE, "move e7e5", "#ID"});
+        EXPECT_TRUE(linesMatch(d.send("new go\n"), {COUNT_LINE, "move e7e5", ID}));
         ASSERT_EQ(d.strategy->seen.size(), 1U);
-        EXPECT_EQ(d.strategy->seen[0].board, after({"e2e4"}).toString());
-        EXPECT_EQ(d.boardText(), after({"e2e4", "e7e5"}).toString());
+        EXPECT_EQ(d.strategy->seen[0].board, afterMoves({"e2e4"}).toString());
+        EXPECT_EQ(d.boardText(), afterMoves({"e2e4", "e7e5"}).toString());
     }
     {
         SCOPED_TRACE("\"force print\" only forces");
@@ -354,11 +330,11 @@ TEST(WinBoardOstrel, TrimsBlanksAndControlCharactersOnly) {
         bool played;
     };
     const Case cases[] = {
-        {" e2e4\r\n", {"#ID"}, true},
-        {"\t\x01 e2e4 \x1f\r\r\n", {"#ID"}, true},
-        {"e2e4\xa0\n", {"#ID"}, true},
+        {" e2e4\r\n", {ID}, true},
+        {"\t\x01 e2e4 \x1f\r\r\n", {ID}, true},
+        {"e2e4\xa0\n", {ID}, true},
         // Past the fourth character nothing is read.
-        {"e2e4\xff\xfe\n", {"#ID"}, true},
+        {"e2e4\xff\xfe\n", {ID}, true},
         {"\xa0\n", {"Error (unknown command): \\xa0"}, false},
         {"\xa0"
          "e2e4\n",
@@ -370,8 +346,8 @@ TEST(WinBoardOstrel, TrimsBlanksAndControlCharactersOnly) {
         Driver d;
         d.send("new\n");
         d.send("force\n");
-        expectLines(d.send(c.line), c.expected);
-        EXPECT_EQ(d.boardText(), c.played ? after({"e2e4"}).toString() : INITIAL_TEXT);
+        EXPECT_TRUE(linesMatch(d.send(c.line), c.expected));
+        EXPECT_EQ(d.boardText(), c.played ? afterMoves({"e2e4"}).toString() : INITIAL_TEXT);
     }
 }
 
@@ -460,8 +436,8 @@ TEST(WinBoardOstrel, OtherKeywordsAndBlankLinesWriteNothingAndChangeNothing) {
         EXPECT_TRUE(d.driver->getForceModeOn());
         EXPECT_TRUE(d.strategy->seen.empty());
         // Still in force mode: the next move gets its identity number only.
-        expectLines(d.send("b8c6\n"), {"#ID"});
-        EXPECT_EQ(d.boardText(), after({"e2e4", "e7e5", "g1f3", "b8c6"}).toString());
+        EXPECT_TRUE(linesMatch(d.send("b8c6\n"), {ID}));
+        EXPECT_EQ(d.boardText(), afterMoves({"e2e4", "e7e5", "g1f3", "b8c6"}).toString());
     }
 }
 
@@ -518,8 +494,8 @@ TEST(WinBoardOstrel, AnswersUnreadableMovesAsUnknownCommands) {
                                      : std::nullopt;
             const std::size_t written = d.out.str().size();
             EXPECT_EQ(runOn(d, line + "\n"), 0);
-            expectLines(Driver::split(d.out.str().substr(written)),
-                        {"Error (unknown command): " + text});
+            EXPECT_TRUE(linesMatch(Driver::split(d.out.str().substr(written)),
+                                   {"Error (unknown command): " + text}));
             EXPECT_EQ(d.boardText(), before);
             if (id) {
                 EXPECT_EQ(d.driver->getBoard()->hashCode(), *id) << "the board was replaced";
@@ -555,13 +531,13 @@ TEST(WinBoardOstrel, AnswersMovesAndGoWithoutAGame) {
             if (force) {
                 d.send("force\n");
             }
-            expectLines(d.send(c.line), {c.reply});
+            EXPECT_TRUE(linesMatch(d.send(c.line), {c.reply}));
             EXPECT_FALSE(d.driver->getBoard().has_value());
             EXPECT_EQ(d.driver->getForceModeOn(), force);
             EXPECT_TRUE(d.strategy->seen.empty());
             // The loop goes on: a game can start afterwards.
             d.send("new\n");
-            expectLines(d.send("go\n"), {COUNT_LINE, "move e2e4", "#ID"});
+            EXPECT_TRUE(linesMatch(d.send("go\n"), {COUNT_LINE, "move e2e4", ID}));
         }
     }
 }
@@ -617,7 +593,7 @@ TEST(WinBoardOstrel, WritesTheEnginesMoves) {
         for (const char* move : c.moves) {
             d.send(std::string(move) + "\n");
         }
-        expectLines(d.send("go\n"), {COUNT_LINE, c.written, "#ID"});
+        EXPECT_TRUE(linesMatch(d.send("go\n"), {COUNT_LINE, c.written, ID}));
         EXPECT_EQ(d.boardText(), c.boardAfter);
     }
 }
@@ -630,7 +606,8 @@ TEST(WinBoardOstrel, RunHandlesInputUntilQuit) {
     Driver d;
     EXPECT_EQ(d.driver->run(in), 0);
     std::fclose(in);
-    expectLines(Driver::split(d.out.str()), {"#ID", "#ID", after({"e2e4", "e7e5"}).toString()});
+    EXPECT_TRUE(
+        linesMatch(Driver::split(d.out.str()), {ID, ID, afterMoves({"e2e4", "e7e5"}).toString()}));
 }
 
 TEST(WinBoardOstrel, RunHandlesAnUnfinishedLastLineAtEndOfInput) {
@@ -640,7 +617,7 @@ TEST(WinBoardOstrel, RunHandlesAnUnfinishedLastLineAtEndOfInput) {
     Driver d;
     EXPECT_EQ(d.driver->run(in), 0);
     std::fclose(in);
-    expectLines(Driver::split(d.out.str()), {"#ID", after({"e2e4"}).toString()});
+    EXPECT_TRUE(linesMatch(Driver::split(d.out.str()), {ID, afterMoves({"e2e4"}).toString()}));
 }
 
 // A failure below the driver ends the loop with a diagnostic and a non-zero result.
@@ -670,9 +647,10 @@ TEST(WinBoardOstrel, RunRefusesOverlongLinesAndChangesNothing) {
     const std::string overlong = " \te7e5" + std::string(LineReader::MAX_LINE, 'x') + " go quit";
     Driver d;
     EXPECT_EQ(runOn(d, "new\nforce\ne2e4\n" + overlong + "\nprint\n" + longest + "\nprint\n"), 0);
-    expectLines(Driver::split(d.out.str()),
-                {"#ID", "Error (line too long): e7e5" + std::string(76, 'x') + "...",
-                 after({"e2e4"}).toString(), "#ID", after({"e2e4", "e7e5"}).toString()});
+    EXPECT_TRUE(
+        linesMatch(Driver::split(d.out.str()),
+                   {ID, "Error (line too long): e7e5" + std::string(76, 'x') + "...",
+                    afterMoves({"e2e4"}).toString(), ID, afterMoves({"e2e4", "e7e5"}).toString()}));
     EXPECT_TRUE(d.strategy->seen.empty());
     EXPECT_TRUE(d.driver->getForceModeOn());
 }
@@ -689,7 +667,7 @@ TEST(WinBoardOstrel, EchoesReceivedTextEscapedAndBounded) {
     for (const auto& [line, reply] : cases) {
         SCOPED_TRACE(testing::PrintToString(line));
         Driver d;
-        expectLines(d.send(line), {reply});
+        EXPECT_TRUE(linesMatch(d.send(line), {reply}));
     }
 }
 

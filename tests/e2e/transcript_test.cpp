@@ -1,5 +1,6 @@
 // Whole engine sessions replayed through the real binary: each case's input, and the exact
-// output expected, byte for byte but for the board identity numbers (lines "#ID").
+// output expected, byte for byte but for the board identity numbers (lines "#ID"). The
+// expected lines keep the empty tail after the last CR LF, so an unfinished line shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,23 +31,11 @@ TEST_P(Transcript, OutputMatchesLineByLine) {
     const std::string input = readFile(base + ".in");
     const std::vector<std::string> expected = splitWithTail(readFile(base + ".out"));
     TempDir tmp;
-    RunOptions options;
-    options.env = {tmp.tmpdirEnv()};
-    const ProcessResult run = runProcess(OSTREL_ENGINE_PATH, {}, input, options);
+    const ProcessResult run = runEngine(tmp, input);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
-    const std::vector<std::string> actual = splitWithTail(run.out);
     std::vector<std::string> ids;
-    for (std::size_t i = 0; i < std::min(expected.size(), actual.size()); ++i) {
-        if (expected[i] == "#ID") {
-            ASSERT_TRUE(isDecimal(actual[i]))
-                << "line " << i + 1 << ": expected an identity number, got \"" << actual[i] << "\"";
-            ids.push_back(actual[i]);
-        } else {
-            ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1;
-        }
-    }
-    ASSERT_EQ(actual.size(), expected.size()) << "number of lines";
+    ASSERT_TRUE(linesMatch(splitWithTail(run.out), expected, &ids));
     // The numbers written around one answered move belong to two boards alive in turn.
     for (std::size_t i = 1; i < ids.size(); ++i) {
         EXPECT_NE(ids[i], ids[i - 1]);

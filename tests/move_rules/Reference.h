@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "board_model/TestBoards.h"
 #include "ostrel/Board.h"
 #include "ostrel/Figure.h"
 #include "ostrel/Move.h"
 #include "ostrel/Position.h"
+#include "support/Boards.h"
 
 namespace ostrel::test {
 

@@ -5,10 +5,10 @@
 #include <numeric>
 #include <string>
 
-#include "board_model/TestBoards.h"
-#include "move_rules/RandomBoards.h"
 #include "move_rules/Reference.h"
 #include "ostrel/AttackDiagramBuilder.h"
+#include "support/Boards.h"
+#include "support/RandomBoards.h"
 
 namespace ostrel::test {
 namespace {
@@ -178,7 +178,7 @@ TEST(AttackDiagram, EachBuildIsAValueOfItsOwn) {
     const Counts white = first.getWhiteAttacks();
     const Counts black = first.getBlackAttacks();
     const AttackDiagram second =
-        builder.buildAttackDiagram(afterMoves(Board(), {"e2e4", "e7e5", "d1h5", "b8c6"}));
+        builder.buildAttackDiagram(afterMoves({"e2e4", "e7e5", "d1h5", "b8c6"}));
     EXPECT_NE(second.getWhiteAttacks(), white);
     EXPECT_EQ(first.getWhiteAttacks(), white);
     EXPECT_EQ(first.getBlackAttacks(), black);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "board_model/TestBoards.h"
-#include "move_rules/RandomBoards.h"
 #include "move_rules/Reference.h"
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/MoveGenerator.h"
+#include "support/Boards.h"
+#include "support/RandomBoards.h"
 
 namespace ostrel::test {
 namespace {
@@ -67,12 +67,12 @@ TEST(MoveGenerator, PieceDirectionOrder) {
 TEST(MoveGenerator, KingStepsThenShortThenLongCastling) {
     // The king flag spent: the steps alone, though both rooks are at home.
     const Board moved = boardWith({{"e1", F::WK}, {"a1", F::WR}, {"h1", F::WR}, {"e8", F::BK}},
-                                  true, historyWith({&CastlingHistory::whiteKingMoved}));
+                                  true, historyOf("whiteKingMoved"));
     EXPECT_EQ(movesFrom(moved, "e1"), "e1d1 e1f1 e1e2 e1f2 e1d2");
     const Board black =
         boardWith({{"e8", F::BK}, {"a8", F::BR}, {"h8", F::BR}, {"e1", F::WK}}, false);
     EXPECT_EQ(movesFrom(black, "e8"), "e8d8 e8f8 e8e7 e8f7 e8d7 e8g8(short) e8c8(long)");
-    const Board italian = afterMoves(Board(), {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"});
+    const Board italian = afterMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"});
     EXPECT_EQ(movesFrom(italian, "e1"), "e1f1 e1e2 e1g1(short)");
 }
 
@@ -98,13 +98,10 @@ TEST(MoveGenerator, CastlingConditions) {
         {"b1 occupied", {{"b1", F::WN}}, {}, "e1g1(short)"},
         {"g1 occupied by the enemy", {{"g1", F::BB}}, {}, "e1c1(long)"},
         {"f1 occupied", {{"f1", F::WB}}, {}, "e1c1(long)"},
-        {"king flag", {}, historyWith({&CastlingHistory::whiteKingMoved}), ""},
-        {"h1 flag", {}, historyWith({&CastlingHistory::rookh1Moved}), "e1c1(long)"},
-        {"a1 flag", {}, historyWith({&CastlingHistory::rooka1Moved}), "e1g1(short)"},
-        {"black flags only",
-         {},
-         historyWith({&CastlingHistory::rooka8Moved, &CastlingHistory::blackKingMoved}),
-         "e1g1(short) e1c1(long)"},
+        {"king flag", {}, historyOf("whiteKingMoved"), ""},
+        {"h1 flag", {}, historyOf("rookh1Moved"), "e1c1(long)"},
+        {"a1 flag", {}, historyOf("rooka1Moved"), "e1g1(short)"},
+        {"black flags only", {}, historyOf("rooka8Moved blackKingMoved"), "e1g1(short) e1c1(long)"},
         // No rook is looked for: the flags alone give the right.
         {"no rooks", {{"a1", F::NONE}, {"h1", F::NONE}}, {}, "e1g1(short) e1c1(long)"},
     };
@@ -130,9 +127,9 @@ TEST(MoveGenerator, CastlingConditions) {
         {"only b8 attacked", {{"b2", F::WR}}, {}, "e8g8(short) e8c8(long)"},
         {"d8 attacked", {{"d2", F::WR}}, {}, "e8g8(short)"},
         {"pawn reaches f8", {{"g7", F::WP}}, {}, "e8c8(long)"},
-        {"h8 flag", {}, historyWith({&CastlingHistory::rookh8Moved}), "e8c8(long)"},
-        {"a8 flag", {}, historyWith({&CastlingHistory::rooka8Moved}), "e8g8(short)"},
-        {"king flag", {}, historyWith({&CastlingHistory::blackKingMoved}), ""},
+        {"h8 flag", {}, historyOf("rookh8Moved"), "e8c8(long)"},
+        {"a8 flag", {}, historyOf("rooka8Moved"), "e8g8(short)"},
+        {"king flag", {}, historyOf("blackKingMoved"), ""},
     };
     for (const Case& c : black) {
         SCOPED_TRACE(std::string("black: ") + c.name);
@@ -196,7 +193,7 @@ TEST(MoveGenerator, PawnPushesCapturesAndPromotion) {
 }
 
 TEST(MoveGenerator, NoEnPassantButPinsAndKingCapturesAreListed) {
-    const Board passed = afterMoves(Board(), {"e2e4", "a7a6", "e4e5", "d7d5"});
+    const Board passed = afterMoves({"e2e4", "a7a6", "e4e5", "d7d5"});
     EXPECT_EQ(movesFrom(passed, "e5"), "e5e6");
     // The bishop is pinned to its king and still listed; the rook may take the king.
     const Board pinned = boardWith(

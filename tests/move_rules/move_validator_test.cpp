@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "board_model/TestBoards.h"
-#include "move_rules/RandomBoards.h"
 #include "move_rules/Reference.h"
 #include "ostrel/AdvancedMoveValidator.h"
 #include "ostrel/MoveGenerator.h"
+#include "support/Boards.h"
+#include "support/RandomBoards.h"
 
 namespace ostrel::test {
 namespace {
@@ -24,7 +24,7 @@ TEST(MoveValidator, ChosenCases) {
         bool valid;
     };
     const Board initial;
-    const Board italian = afterMoves(Board(), {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"});
+    const Board italian = afterMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"});
     const Board pinned =
         boardWith({{"e1", F::WK}, {"e2", F::WB}, {"e8", F::BR}, {"a8", F::BK}}, true);
     const Board queenNextToKing =

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "board_model/TestBoards.h"
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/Board.h"
 #include "ostrel/MoveGenerator.h"
 #include "support/AllocationCounter.h"
+#include "support/Boards.h"
 
 namespace ostrel::test {
 namespace {
@@ -18,7 +18,7 @@ std::vector<int> control;
 
 std::vector<Board> boards() {
     std::vector<Board> result{Board()};
-    result.push_back(afterMoves(Board(), {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"}));
+    result.push_back(afterMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"}));
     result.push_back(afterMoves(result.back(), {"e1g1", "g8f6", "d2d4", "e5d4"}));
     // Crowded with sliders, for the longest lists.
     result.emplace_back(

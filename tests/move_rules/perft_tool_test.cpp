@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "board_model/TestBoards.h"
 #include "move_rules/Reference.h"
+#include "support/Boards.h"
 #include "support/EngineProcess.h"
 
 namespace ostrel::test {
@@ -14,10 +14,7 @@ namespace {
 
 // The tool's expected output: each root move the rule keeps, in list order, then the total.
 std::string expectedOutput(const std::vector<std::string>& moves, int depth, bool pseudo) {
-    Board board;
-    for (const std::string& text : moves) {
-        board = board.applyMove(Move(text, board));
-    }
+    const Board board = afterMoves(moves);
     std::string out;
     std::uint64_t total = 0;
     for (const Move& m : referenceMoves(board)) {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "move_rules/RandomBoards.h"
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/Board.h"
 #include "ostrel/MoveGenerator.h"
+#include "support/RandomBoards.h"
 
 namespace ostrel::test {
 namespace {

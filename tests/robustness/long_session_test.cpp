@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,9 +17,9 @@
 #include "ostrel/AdvancedMoveValidator.h"
 #include "ostrel/Board.h"
 #include "ostrel/Move.h"
-#include "ostrel/MoveGenerator.h"
 #include "support/EngineProcess.h"
 #include "support/OutputLines.h"
+#include "support/RandomBoards.h"
 
 namespace ostrel::test {
 namespace {
@@ -198,32 +197,24 @@ TEST(LongSession, ThreeHundredPliesInForceMode) {
     expectPrintedBoard(engine, lines, board);
     const long rssStart = residentKiB(engine.pid());
 
-    // Random legal moves from a fixed seed; mt19937's output is the same on every platform.
-    std::mt19937 random(20240611);
-    MoveGenerator generator;
-    AdvancedMoveValidator validator;
+    // Random valid moves from a fixed seed.
+    RandomBoards random(20240611);
     std::string lastId;
     int games = 1;
     for (int ply = 0; ply < 300; ++ply) {
-        std::vector<Move> legal;
-        for (const Move m : generator.generateMoves(board)) {
-            if (validator.isValid(board, m)) {
-                legal.push_back(m);
-            }
-        }
-        if (legal.empty()) {
+        const std::optional<Move> chosen = random.validMove(board);
+        if (!chosen) {
             engine.send("new\nforce\n");
             board = Board();
             ++games;
             continue;
         }
-        const Move chosen = legal[random() % legal.size()];
-        std::string text = chosen.toString();
+        std::string text = chosen->toString();
         // Promotions name a random piece, as a GUI's under-promotions would.
-        const int piece = board.getFigure(chosen.getFrom());
-        const int row = chosen.getTo() / Board::LEN;
+        const int piece = board.getFigure(chosen->getFrom());
+        const int row = chosen->getTo() / Board::LEN;
         if ((piece == Figure::WP && row == 7) || (piece == Figure::BP && row == 0)) {
-            text += "qrbn"[random() % 4];
+            text += "qrbn"[random.below(4)];
         }
         engine.send(text + "\n");
         board = board.applyMove(Move(text, board));

@@ -42,8 +42,9 @@ TEST(SearchAllocation, CounterSeesAVectorAllocation) {
 TEST(SearchAllocation, MakeMoveAllocatesNothingAfterAWarmUp) {
     const Board boards[] = {
         Board(),
-        after({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "d2d3", "g8f6"}),
-        after({"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5", "d2d4", "c7c6", "g1f3", "g8f6"}),
+        afterMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "d2d3", "g8f6"}),
+        afterMoves(
+            {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5", "d2d4", "c7c6", "g1f3", "g8f6"}),
     };
     FixedBuffer buffer;
     std::ostream out(&buffer);

@@ -14,6 +14,7 @@
 #include "ostrel/Board.h"
 #include "search/Positions.h"
 #include "search/Reference.h"
+#include "support/RandomBoards.h"
 
 namespace ostrel::test {
 namespace {
@@ -39,21 +40,6 @@ std::pair<int, int> totals(const Board& board) {
         black += diagram.getBlackAttacks()[static_cast<std::size_t>(i)];
     }
     return {white, black};
-}
-
-// Flags named in the text, e.g. "castledWhite rooka1Moved".
-CastlingHistory flags(std::string_view names) {
-    CastlingHistory h;
-    auto has = [names](std::string_view name) { return names.find(name) != names.npos; };
-    h.castledWhite = has("castledWhite");
-    h.castledBlack = has("castledBlack");
-    h.rooka1Moved = has("rooka1Moved");
-    h.rookh1Moved = has("rookh1Moved");
-    h.rooka8Moved = has("rooka8Moved");
-    h.rookh8Moved = has("rookh8Moved");
-    h.whiteKingMoved = has("whiteKingMoved");
-    h.blackKingMoved = has("blackKingMoved");
-    return h;
 }
 
 TEST(AdvancedEvaluator, InitialPositionScoresZeroWithTheSignOfTheSideToMove) {
@@ -130,8 +116,8 @@ TEST(AdvancedEvaluator, CastlingTermReadsTheFlagsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.history);
-        EXPECT_EQ(evaluate(Board(BARE_KINGS, true, flags(c.history))), c.expected);
-        EXPECT_EQ(evaluate(Board(BARE_KINGS, false, flags(c.history))), -c.expected);
+        EXPECT_EQ(evaluate(Board(BARE_KINGS, true, historyOf(c.history))), c.expected);
+        EXPECT_EQ(evaluate(Board(BARE_KINGS, false, historyOf(c.history))), -c.expected);
     }
 }
 
@@ -166,16 +152,16 @@ bool sameBits(double a, double b) {
 // Both forms of the evaluation against the reference, to the last bit: the additions round,
 // so any change of their order or of a term shows.
 TEST(AdvancedEvaluator, MatchesTheReferenceBitForBitOnRandomBoards) {
-    RandomPositions random(4711);
+    RandomBoards random(4711);
     std::vector<Board> boards;
     for (int i = 0; i < 400; ++i) {
         boards.push_back(random.placement(i % 32));
     }
     for (int i = 0; i < 150; ++i) {
-        boards.push_back(random.game(static_cast<int>(random.below(90))));
+        boards.push_back(random.validGame(static_cast<int>(random.below(90))));
     }
     for (int i = 0; i < 150; ++i) {
-        boards.push_back(random.wildGame(static_cast<int>(random.below(120))));
+        boards.push_back(random.generatedGame(static_cast<int>(random.below(120))));
     }
     AdvancedEvaluator evaluator;
     const AttackDiagramBuilder builder;

@@ -16,6 +16,7 @@
 #include "ostrel/MoveGenerator.h"
 #include "search/Positions.h"
 #include "search/Reference.h"
+#include "support/RandomBoards.h"
 
 namespace ostrel::test {
 namespace {
@@ -82,8 +83,8 @@ TEST(BacktrackStrategy, PlaysTheWorkedGames) {
     };
     const Case cases[] = {
         {Board(), "e2e4"},
-        {after({"e2e4"}), "e7e5"},
-        {after({"e2e4", "e7e5", "d2d4"}), "d8h4"},
+        {afterMoves({"e2e4"}), "e7e5"},
+        {afterMoves({"e2e4", "e7e5", "d2d4"}), "d8h4"},
     };
     for (const Case& c : cases) {
         Engine engine;
@@ -167,7 +168,8 @@ TEST(BacktrackStrategy, KeptMoveIsPlayedAgainOnlyWhenValid) {
 }
 
 TEST(BacktrackStrategy, FirstOfEquallyValuedMovesWins) {
-    const Board board = after({"e2e3", "f7f6", "h2h4", "a7a5", "e3e4", "c7c6", "g1e2", "b8a6"});
+    const Board board =
+        afterMoves({"e2e3", "f7f6", "h2h4", "a7a5", "e3e4", "c7c6", "g1e2", "b8a6"});
     ReferenceSearch reference;
     const std::vector<double> values = reference.rootMoveValues(board);
     const MoveList moves = MoveGenerator().generateMoves(board);
@@ -198,8 +200,8 @@ TEST(BacktrackStrategy, MatingRootMoveEndsTheRootLoop) {
 TEST(BacktrackStrategy, HorizonPositionWithKingEnPriseScoresInfinity) {
     // On this board scoring the horizon before the king-capture test changes the move.
     const Board board =
-        after({"d2d3", "h7h6", "a2a3", "h6h5", "h2h4", "f7f6", "c1h6", "b8a6", "f2f4", "g7h6",
-               "h1h2", "a6b8", "b1d2", "e8f7", "d3d4", "b7b5", "c2c3", "c8b7"});
+        afterMoves({"d2d3", "h7h6", "a2a3", "h6h5", "h2h4", "f7f6", "c1h6", "b8a6", "f2f4", "g7h6",
+                    "h1h2", "a6b8", "b1d2", "e8f7", "d3d4", "b7b5", "c2c3", "c8b7"});
     ReferenceSearch right;
     ReferenceSearch horizonFirst(SearchRules{.kingCaptureFirst = false, .cutAtRoot = true});
     const std::string expected = text(right.makeMove(board));
@@ -222,8 +224,8 @@ TEST(BacktrackStrategy, NeverPlaysAMoveThatLeavesItsKingAttacked) {
 }
 
 TEST(BacktrackStrategy, NodeCountRunsOnAcrossSearches) {
-    const Board first = after({"e2e4"});
-    const Board second = after({"d2d4", "d7d5"});
+    const Board first = afterMoves({"e2e4"});
+    const Board second = afterMoves({"d2d4", "d7d5"});
     Engine alone;
     const std::uint64_t secondAlone = alone.search(second).printedCount;
     Engine engine;
@@ -241,7 +243,7 @@ TEST(BacktrackStrategy, WritesNoThinkingLines) {
     Engine engine;
     engine.strategy.setThinkingOutput(&thinking);
     engine.strategy.setThinkingOutputOn(true);
-    const Engine::Result result = engine.search(after({"e2e4", "e7e5"}));
+    const Engine::Result result = engine.search(afterMoves({"e2e4", "e7e5"}));
     EXPECT_TRUE(result.move.has_value());
     EXPECT_EQ(thinking.str(), "");
     EXPECT_EQ(engine.out.str(), std::to_string(result.printedCount) + "\r\n");
@@ -258,11 +260,13 @@ TEST(BacktrackStrategy, NoCastlingWithARookTakenOnItsCorner) {
     };
     const Case cases[] = {
         // Black, short: a white bishop takes on h8, the a8 rook retakes there.
-        {after({"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "d2d3"}),
-         after({"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "c1h8", "a8h8", "d2d3"}), "e8g8"},
+        {afterMoves({"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "d2d3"}),
+         afterMoves({"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "c1h8", "a8h8", "d2d3"}),
+         "e8g8"},
         // White, long: a black bishop takes on a1, the h1 rook retakes there.
-        {after({"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "d8d7"}),
-         after({"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "f5a1", "h1a1", "d8d7"}),
+        {afterMoves({"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "d8d7"}),
+         afterMoves(
+             {"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "f5a1", "h1a1", "d8d7"}),
          "e1c1"},
     };
     for (const Case& c : cases) {
@@ -280,16 +284,12 @@ TEST(BacktrackStrategy, NoCastlingWithARookTakenOnItsCorner) {
 // One engine and one reference search side by side over a run of boards: hand-made ones, the
 // worked games and random ones, so that the kept move and the count carry over as in a session.
 TEST(BacktrackStrategy, MatchesTheReferenceSearchMoveForMoveAndNodeForNode) {
-    struct Sample {
-        std::string origin;
-        Board board;
-    };
     std::vector<Sample> samples = {
         {"initial", Board()},
-        {"after e2e4", after({"e2e4"})},
-        {"after e2e4 e7e5 d2d4", after({"e2e4", "e7e5", "d2d4"})},
-        {"castling ready", after({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "d2d3", "g8f6",
-                                  "c1g5", "d7d6", "b1c3", "c8g4", "d1d2", "d8d7"})},
+        {"after e2e4", afterMoves({"e2e4"})},
+        {"after e2e4 e7e5 d2d4", afterMoves({"e2e4", "e7e5", "d2d4"})},
+        {"castling ready", afterMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "d2d3",
+                                       "g8f6", "c1g5", "d7d6", "b1c3", "c8g4", "d1d2", "d8d7"})},
     };
     for (const char* placement :
          {PAWN_MOVES_ONLY, MATED_NEXT_MOVE, WHITE_CHECKMATED, WHITE_STALEMATED, BLACK_KING_EN_PRISE,
@@ -297,14 +297,14 @@ TEST(BacktrackStrategy, MatchesTheReferenceSearchMoveForMoveAndNodeForNode) {
         samples.push_back({placement, setUp(placement, true)});
         samples.push_back({std::string(placement) + ", black to move", setUp(placement, false)});
     }
-    RandomPositions random(20240611);
+    RandomBoards random(20240611);
     for (int i = 0; i < 16; ++i) {
         samples.push_back({"random game " + std::to_string(i),
-                           random.game(static_cast<int>(4 + random.below(60)))});
+                           random.validGame(static_cast<int>(4 + random.below(60)))});
     }
     for (int i = 0; i < 6; ++i) {
         samples.push_back({"random generated moves " + std::to_string(i),
-                           random.wildGame(static_cast<int>(4 + random.below(40)))});
+                           random.generatedGame(static_cast<int>(4 + random.below(40)))});
     }
     for (int i = 0; i < 6; ++i) {
         samples.push_back({"random placement " + std::to_string(i), random.placement(10)});

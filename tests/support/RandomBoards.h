@@ -1,14 +1,18 @@
 #pragma once
 
-// Boards for the cross-checks against the reference implementations, the same on every run.
+// Random boards for the cross-checks against the reference implementations, the same on every
+// run and every platform: mt19937's output is fixed, and no library distribution is used.
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ostrel/AdvancedMoveValidator.h"
 #include "ostrel/Board.h"
 #include "ostrel/MoveGenerator.h"
+#include "support/Boards.h"
 
 namespace ostrel::test {
 
@@ -25,23 +29,56 @@ class RandomBoards {
     // are taken, pieces promote and rights are spent as the engine's own play allows.
     std::vector<Sample> games(int count, int plies) {
         std::vector<Sample> samples;
-        const MoveGenerator generator;
         for (int game = 0; game < count; ++game) {
             Board board;
             std::string line;
-            for (int ply = 0; ply < plies; ++ply) {
-                const MoveList moves = generator.generateMoves(board);
-                if (moves.empty()) {
-                    break;
-                }
-                const Move m = moves[below(moves.size())];
-                line += ' ';
-                line += m.toString();
-                board = board.applyMove(m);
+            for (int ply = 0; ply < plies && generatedStep(board, line); ++ply) {
                 samples.push_back({"game" + line, board});
             }
         }
         return samples;
+    }
+
+    // The position after `plies` generated moves chosen at random, valid or not (kings may be
+    // left in check or taken), or earlier when the side to move has none.
+    Board generatedGame(int plies) {
+        Board board;
+        std::string line;
+        for (int ply = 0; ply < plies; ++ply) {
+            if (!generatedStep(board, line)) {
+                break;
+            }
+        }
+        return board;
+    }
+
+    // The position after `plies` moves chosen at random among the valid ones, or earlier when
+    // the side to move has none.
+    Board validGame(int plies) {
+        Board board;
+        for (int ply = 0; ply < plies; ++ply) {
+            const std::optional<Move> m = validMove(board);
+            if (!m) {
+                break;
+            }
+            board = board.applyMove(*m);
+        }
+        return board;
+    }
+
+    // One of the side to move's valid moves chosen at random, or none when it has none.
+    std::optional<Move> validMove(const Board& board) {
+        std::vector<Move> valid;
+        AdvancedMoveValidator validator;
+        for (const Move m : MoveGenerator().generateMoves(board)) {
+            if (validator.isValid(board, m)) {
+                valid.push_back(m);
+            }
+        }
+        if (valid.empty()) {
+            return std::nullopt;
+        }
+        return valid[below(valid.size())];
     }
 
     // Positions after moves that no rule allows: any square to any square, as text with an
@@ -116,8 +153,55 @@ class RandomBoards {
         return samples;
     }
 
-  private:
+    // Both kings and up to `extra` other pieces on random squares; pawns stay off the first and
+    // last rows, so every piece reaches some square. Random side to move and castling flags.
+    Board placement(int extra) {
+        std::string letters(64, '.');
+        const std::string pieces = "QBNRPqbnrp";
+        letters[below(64)] = 'K';
+        std::size_t blackKing = below(64);
+        while (letters[blackKing] != '.') {
+            blackKing = below(64);
+        }
+        letters[blackKing] = 'k';
+        const int count = static_cast<int>(below(static_cast<std::size_t>(extra) + 1));
+        for (int i = 0; i < count; ++i) {
+            const std::size_t sq = below(64);
+            const char piece = pieces[below(pieces.size())];
+            const bool lastRows = sq < 8 || sq >= 56;
+            if (letters[sq] == '.' && !((piece == 'P' || piece == 'p') && lastRows)) {
+                letters[sq] = piece;
+            }
+        }
+        const CastlingHistory h = history(2);
+        return Board(letters, below(2) == 1, h);
+    }
+
+    // A number from 0 to n - 1.
     std::size_t below(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
+
+    // A history whose every flag is set with a chance of one in `oneIn`.
+    CastlingHistory history(std::size_t oneIn) {
+        CastlingHistory h;
+        for (const auto& flag : HISTORY_FLAGS) {
+            h.*flag.second = below(oneIn) == 0;
+        }
+        return h;
+    }
+
+  private:
+    // Plays one generated move chosen at random, noting it in `line`; false when there is none.
+    bool generatedStep(Board& board, std::string& line) {
+        const MoveList moves = MoveGenerator().generateMoves(board);
+        if (moves.empty()) {
+            return false;
+        }
+        const Move m = moves[below(moves.size())];
+        line += ' ';
+        line += m.toString();
+        board = board.applyMove(m);
+        return true;
+    }
 
     std::string fill(double density, const std::string& letters) {
         std::string text(64, '.');
@@ -136,11 +220,7 @@ class RandomBoards {
     }
 
     void add(std::vector<Sample>& samples, const std::string& kind, const std::string& text) {
-        CastlingHistory h;
-        for (bool* flag : {&h.castledWhite, &h.castledBlack, &h.rooka1Moved, &h.rooka8Moved,
-                           &h.rookh1Moved, &h.rookh8Moved, &h.whiteKingMoved, &h.blackKingMoved}) {
-            *flag = below(3) == 0;
-        }
+        const CastlingHistory h = history(3);
         samples.push_back({kind + " " + text, Board(text, below(2) == 0, h)});
     }
 
