@@ -83,7 +83,6 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build.*/")
 
 # Debian: ostrel_VERSION_ARCH.deb, installed under /usr, with its library needs computed by
 # dpkg-shlibdeps.
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -100,6 +99,7 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
 else()
     set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 
 include(CPack)
