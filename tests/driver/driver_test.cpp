@@ -600,35 +600,23 @@ TEST(WinBoardOstrel, WritesTheEnginesMoves) {
 
 // run() reads the lines of a stream, handles them one by one and stops at "quit".
 TEST(WinBoardOstrel, RunHandlesInputUntilQuit) {
-    std::string input = "xboard\nnew\nforce\ne2e4\ne7e5\nprint\nquit\nprint\n";
-    std::FILE* in = fmemopen(input.data(), input.size(), "r");
-    ASSERT_NE(in, nullptr);
     Driver d;
-    EXPECT_EQ(d.driver->run(in), 0);
-    std::fclose(in);
+    EXPECT_EQ(runOn(d, "xboard\nnew\nforce\ne2e4\ne7e5\nprint\nquit\nprint\n"), 0);
     EXPECT_TRUE(
         linesMatch(Driver::split(d.out.str()), {ID, ID, afterMoves({"e2e4", "e7e5"}).toString()}));
 }
 
 TEST(WinBoardOstrel, RunHandlesAnUnfinishedLastLineAtEndOfInput) {
-    std::string input = "new\nforce\ne2e4\nprint";
-    std::FILE* in = fmemopen(input.data(), input.size(), "r");
-    ASSERT_NE(in, nullptr);
     Driver d;
-    EXPECT_EQ(d.driver->run(in), 0);
-    std::fclose(in);
+    EXPECT_EQ(runOn(d, "new\nforce\ne2e4\nprint"), 0);
     EXPECT_TRUE(linesMatch(Driver::split(d.out.str()), {ID, afterMoves({"e2e4"}).toString()}));
 }
 
 // A failure below the driver ends the loop with a diagnostic and a non-zero result.
 TEST(WinBoardOstrel, RunReportsAFailureAndStops) {
-    std::string input = "new\ngo\nprint\n";
-    std::FILE* in = fmemopen(input.data(), input.size(), "r");
-    ASSERT_NE(in, nullptr);
     Driver d;
     d.strategy->failure = "the search broke";
-    EXPECT_EQ(d.driver->run(in), 1);
-    std::fclose(in);
+    EXPECT_EQ(runOn(d, "new\ngo\nprint\n"), 1);
     const std::vector<std::string> lines = Driver::split(d.out.str());
     ASSERT_GE(lines.size(), 2U);
     EXPECT_EQ(lines[0], COUNT_LINE);
