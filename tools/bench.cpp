@@ -4,9 +4,14 @@
 //
 //   ostrel-bench [--positions FILE] [--repeat N]
 //   ostrel-bench --version
+//   ostrel-bench --help
 //
 // Each line of the positions file holds the coordinate moves from the initial position that
 // reach one position; '#' starts a comment line. The default suite is built into the program.
+// With --repeat every pass searches every position again: a position's time is that of its
+// fastest pass, the one least disturbed by the machine's other work, and every figure printed
+// is that of one pass.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -29,9 +34,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+void printUsage(std::ostream& out) {
+    out << "usage: ostrel-bench [--positions FILE] [--repeat N]\n"
+           "       ostrel-bench --version\n"
+           "       ostrel-bench --help\n"
+           "  --positions FILE  one position per line, as coordinate moves from the start\n"
+           "  --repeat N        search the suite N times; each position's fastest time counts\n";
+}
+
 int usage() {
-    std::cerr << "usage: ostrel-bench [--positions FILE] [--repeat N]\n"
-                 "       ostrel-bench --version\n";
+    printUsage(std::cerr);
     return 2;
 }
 
@@ -83,6 +95,10 @@ int main(int argc, char** argv) {
         std::cout << "ostrel-bench " << ostrel::VERSION << std::endl;
         return 0;
     }
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        printUsage(std::cout);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--positions" && i + 1 < argc) {
@@ -115,27 +131,38 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::uint64_t onePass = 0;
-    std::uint64_t allNodes = 0;
-    double allSeconds = 0;
-    std::cout << "   #       nodes        ms       nodes/s\n";
+    // The search is deterministic: every pass must count the same nodes.
+    std::vector<Result> fastest(boards.size());
     for (int pass = 0; pass < repeat; ++pass) {
         for (std::size_t i = 0; i < boards.size(); ++i) {
             const Result r = search(boards[i]);
             if (pass == 0) {
-                onePass += r.nodes;
-            }
-            allNodes += r.nodes;
-            allSeconds += r.seconds;
-            if (pass == repeat - 1) {
-                std::cout << std::setw(4) << i + 1 << std::setw(12) << r.nodes << std::setw(10)
-                          << std::fixed << std::setprecision(1) << r.seconds * 1000 << std::setw(14)
-                          << perSecond(r.nodes, r.seconds) << '\n';
+                fastest[i] = r;
+            } else if (r.nodes != fastest[i].nodes) {
+                std::cerr << "ostrel-bench: position " << i + 1 << " searched " << fastest[i].nodes
+                          << " nodes in the first pass and " << r.nodes << " in pass " << pass + 1
+                          << '\n';
+                return 1;
+            } else {
+                fastest[i].seconds = std::min(fastest[i].seconds, r.seconds);
             }
         }
     }
-    std::cout << "bench: " << onePass << " nodes in "
-              << static_cast<std::uint64_t>(allSeconds * 1000 + 0.5) << " ms, "
-              << perSecond(allNodes, allSeconds) << " nodes/s" << std::endl;
+    if (repeat > 1) {
+        std::cout << "fastest of " << repeat << " passes per position\n";
+    }
+    std::cout << "   #       nodes        ms       nodes/s\n";
+    Result total;
+    for (std::size_t i = 0; i < fastest.size(); ++i) {
+        const Result& r = fastest[i];
+        std::cout << std::setw(4) << i + 1 << std::setw(12) << r.nodes << std::setw(10)
+                  << std::fixed << std::setprecision(1) << r.seconds * 1000 << std::setw(14)
+                  << perSecond(r.nodes, r.seconds) << '\n';
+        total.nodes += r.nodes;
+        total.seconds += r.seconds;
+    }
+    std::cout << "bench: " << total.nodes << " nodes in "
+              << static_cast<std::uint64_t>(total.seconds * 1000 + 0.5) << " ms, "
+              << perSecond(total.nodes, total.seconds) << " nodes/s" << std::endl;
     return 0;
 }

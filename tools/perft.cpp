@@ -2,9 +2,11 @@
 //
 //   ostrel-perft [--pseudo] DEPTH [MOVE...]
 //   ostrel-perft --version
+//   ostrel-perft --help
 //
 // The moves are coordinate texts applied from the initial position exactly as the engine
-// applies an opponent's moves. Each root move's count is printed in generation order, then the
+// applies an opponent's moves; each must be legal where it is played, an opponent's en passant
+// capture included. Each root move's count is printed in generation order, then the
 // total. Legal mode counts the moves the validator accepts; --pseudo the generator's raw list.
 #include <charconv>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "ostrel/AdvancedMoveValidator.h"
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/Board.h"
+#include "ostrel/Figure.h"
 #include "ostrel/MoveGenerator.h"
 #include "ostrel/Version.h"
 
@@ -47,13 +50,38 @@ struct Perft {
         }
         return leaves;
     }
+
+    // Whether the move is legal on `board`: one the validator accepts, or an en passant capture,
+    // which the generator never lists, that does not leave the mover's king attacked.
+    bool playable(const Board& board, const Move& move) const {
+        if (ostrel::AdvancedMoveValidator().isValid(board, move)) {
+            return true;
+        }
+        const Board after = board.applyMove(move);
+        return takesEnPassant(board, move, after) && legal(after);
+    }
+
+    // The board applies an en passant capture only where it is one: then the enemy pawn beside
+    // the from-square, on the target's column, is gone.
+    static bool takesEnPassant(const Board& board, const Move& move, const Board& after) {
+        const int pawn = board.getWhiteToMove() ? ostrel::Figure::WP : ostrel::Figure::BP;
+        const int enemy = board.getWhiteToMove() ? ostrel::Figure::BP : ostrel::Figure::WP;
+        const int beside = move.getFrom() / Board::LEN * Board::LEN + move.getTo() % Board::LEN;
+        return board.figureAt(move.getFrom()) == pawn && board.figureAt(beside) == enemy &&
+               beside != move.getFrom() && after.figureAt(beside) == ostrel::Figure::NONE;
+    }
 };
 
+void printUsage(std::ostream& out) {
+    out << "usage: ostrel-perft [--pseudo] DEPTH [MOVE...]\n"
+           "       ostrel-perft --version\n"
+           "       ostrel-perft --help\n"
+           "  DEPTH  plies to count, 1 or more\n"
+           "  MOVE   legal coordinate moves from the initial position, such as e2e4\n";
+}
+
 int usage() {
-    std::cerr << "usage: ostrel-perft [--pseudo] DEPTH [MOVE...]\n"
-                 "       ostrel-perft --version\n"
-                 "  DEPTH  plies to count, 1 or more\n"
-                 "  MOVE   coordinate moves from the initial position, such as e2e4\n";
+    printUsage(std::cerr);
     return 2;
 }
 
@@ -67,6 +95,10 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 1 && args.front() == "--version") {
         std::cout << "ostrel-perft " << ostrel::VERSION << std::endl;
+        return 0;
+    }
+    if (args.size() == 1 && (args.front() == "--help" || args.front() == "-h")) {
+        printUsage(std::cout);
         return 0;
     }
     Perft perft;
@@ -84,13 +116,22 @@ int main(int argc, char** argv) {
         return usage();
     }
     Board board;
+    std::string played;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view text = args[i];
         if (text.size() < 4 || text.size() > 5 || !isSquare(text) || !isSquare(text.substr(2))) {
             std::cerr << "ostrel-perft: \"" << text << "\" is not a coordinate move\n";
             return usage();
         }
-        board = board.applyMove(Move(text, board));
+        const Move move(text, board);
+        if (!perft.playable(board, move)) {
+            std::cerr << "ostrel-perft: " << text << " is not a legal move "
+                      << (played.empty() ? "in the initial position" : "after" + played) << '\n';
+            return 1;
+        }
+        board = board.applyMove(move);
+        played += ' ';
+        played += text;
     }
     std::uint64_t total = 0;
     for (const Move m : perft.generator.generateMoves(board)) {

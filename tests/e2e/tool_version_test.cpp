@@ -1,5 +1,5 @@
-// The tools' --version line carries the project's release number, and --version mixed with
-// other arguments is a usage error.
+// The tools' --version line carries the project's release number, --help writes the usage to
+// standard output, and either mixed with other arguments is a usage error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,8 +28,24 @@ TEST(ToolVersion, PrintsNameAndProjectVersion) {
     }
 }
 
-TEST(ToolVersion, WithOtherArgumentsIsAUsageError) {
-    const std::vector<std::vector<std::string>> bad{{"--version", "2"}, {"2", "--version"}};
+// Asked for, the usage is the output and no error.
+TEST(ToolHelp, WritesTheUsageToStandardOutput) {
+    for (const Tool& tool : TOOLS) {
+        for (const char* option : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(tool.name) + " " + option);
+            const ProcessResult run = runProcess(tool.path, {option}, "");
+            ASSERT_FALSE(run.timedOut);
+            EXPECT_EQ(run.exitStatus, 0);
+            EXPECT_EQ(run.out.rfind(std::string("usage: ") + tool.name + " ", 0), 0u) << run.out;
+            EXPECT_NE(run.out.find("--help"), std::string::npos) << run.out;
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST(ToolOptions, VersionOrHelpWithOtherArgumentsIsAUsageError) {
+    const std::vector<std::vector<std::string>> bad{
+        {"--version", "2"}, {"2", "--version"}, {"--help", "2"}, {"2", "--help"}};
     for (const Tool& tool : TOOLS) {
         for (const auto& args : bad) {
             SCOPED_TRACE(std::string(tool.name) + " " + args[0] + " " + args[1]);

@@ -1,5 +1,5 @@
 // The perft tool's output line by line against counts made with the reference list and rule,
-// and its usage errors.
+// its refusal of moves that are not legal, and its usage errors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +70,35 @@ TEST(PerftTool, InitialPositionDepthOnePrintsTheTwentyMovesInListOrder) {
               "b1c3: 1\nb1a3: 1\ng1h3: 1\ng1f3: 1\na2a3: 1\na2a4: 1\nb2b3: 1\nb2b4: 1\nc2c3: 1\n"
               "c2c4: 1\nd2d3: 1\nd2d4: 1\ne2e3: 1\ne2e4: 1\nf2f3: 1\nf2f4: 1\ng2g3: 1\ng2g4: 1\n"
               "h2h3: 1\nh2h4: 1\ntotal: 20\n");
+}
+
+// A move that is not legal where it is played is named, with the moves before it, and nothing
+// is counted.
+TEST(PerftTool, MoveNotLegalWhereItIsPlayedIsRejected) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"2", "e2e5"}, "e2e5 is not a legal move in the initial position"},
+        {{"1", "e7e5"}, "e7e5 is not a legal move in the initial position"},
+        {{"1", "e2e4", "e2e4"}, "e2e4 is not a legal move after e2e4"},
+        {{"3", "e2e4", "e7e5", "e1g1"}, "e1g1 is not a legal move after e2e4 e7e5"},
+        // Black is in check from the queen on h5.
+        {{"1", "e2e4", "f7f6", "d1h5", "a7a6"}, "a7a6 is not a legal move after e2e4 f7f6 d1h5"},
+        // Without the double step just before it, e5d6 takes nothing en passant.
+        {{"1", "e2e4", "d7d5", "e4e5", "a7a6", "e5d6"},
+         "e5d6 is not a legal move after e2e4 d7d5 e4e5 a7a6"},
+        {{"--pseudo", "2", "b1b3"}, "b1b3 is not a legal move in the initial position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProcessResult run = runProcess(OSTREL_PERFT_PATH, c.args, "");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, std::string("ostrel-perft: ") + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST(PerftTool, BadArgumentsGiveUsageAndFailure) {
