@@ -32,7 +32,7 @@ LogFile::LogFile(const std::string& path, std::string& warning) {
         return;
     }
     if (outcome == Outcome::REFUSED) {
-        warning = reason + "; playing without a log";
+        warning = "the log " + reason + "; playing without a log";
         return;
     }
     const std::string inUse = "the log " + path + " is in use by another running engine";
@@ -44,7 +44,7 @@ LogFile::LogFile(const std::string& path, std::string& warning) {
             return;
         }
         if (outcome == Outcome::REFUSED) {
-            warning = inUse + ", and " + reason + "; playing without a log";
+            warning = inUse + ", and the log " + reason + "; playing without a log";
             return;
         }
     }
@@ -141,7 +141,7 @@ std::string unsafeFile(const std::string& path, int fd) {
     }
     if (info.st_nlink != 1) {
         return path + " has " + std::to_string(info.st_nlink) +
-               " hard links: it may be another file, which the log would overwrite";
+               " hard links: it may be another file's name, which logging would overwrite";
     }
     if (info.st_uid != ::geteuid()) {
         return path + " belongs to another user (uid " + std::to_string(info.st_uid) +

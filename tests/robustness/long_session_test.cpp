@@ -59,21 +59,6 @@ class LineReader {
     std::size_t pos = 0;
 };
 
-// VmRSS of a process in KiB, or -1 when it cannot be read.
-long residentKiB(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            std::istringstream fields(line.substr(6));
-            long kib = -1;
-            fields >> kib;
-            return kib;
-        }
-    }
-    return -1;
-}
-
 // Prints the board and checks it is the one the test has followed.
 void expectPrintedBoard(EngineSession& engine, LineReader& lines, const Board& board) {
     engine.send("print\n");
@@ -165,7 +150,7 @@ TEST(LongSession, ThousandSearchesWithNewAfterEachResign) {
     for (int i = 0; i < 1000; ++i) {
         // The first searches touch the memory every later one reuses.
         if (i == 10) {
-            rssStart = residentKiB(engine.pid());
+            rssStart = memoryKiB(engine.pid(), "VmRSS");
         }
         const bool moved = searchOnce(engine, lines, board, lastCount);
         ASSERT_FALSE(HasFailure()) << "at search " << i;
@@ -177,7 +162,7 @@ TEST(LongSession, ThousandSearchesWithNewAfterEachResign) {
         }
     }
     expectPrintedBoard(engine, lines, board);
-    const long rssEnd = residentKiB(engine.pid());
+    const long rssEnd = memoryKiB(engine.pid(), "VmRSS");
     std::cout << "1000 searches over " << games << " games, " << resigns
               << " ended by resigning, last node count " << lastCount << std::endl;
     reportMemory("1000 searches", rssStart, rssEnd);
@@ -195,7 +180,7 @@ TEST(LongSession, ThreeHundredPliesInForceMode) {
     engine.send("new\nforce\n");
     Board board;
     expectPrintedBoard(engine, lines, board);
-    const long rssStart = residentKiB(engine.pid());
+    const long rssStart = memoryKiB(engine.pid(), "VmRSS");
 
     // Random valid moves from a fixed seed.
     RandomBoards random(20240611);
@@ -229,7 +214,7 @@ TEST(LongSession, ThreeHundredPliesInForceMode) {
     searchOnce(engine, lines, board, lastCount);
     expectPrintedBoard(engine, lines, board);
 
-    const long rssEnd = residentKiB(engine.pid());
+    const long rssEnd = memoryKiB(engine.pid(), "VmRSS");
     std::cout << "300 plies over " << games << " games" << std::endl;
     reportMemory("300 plies in force mode", rssStart, rssEnd);
     ASSERT_GT(rssStart, 0);
@@ -240,6 +225,45 @@ TEST(LongSession, ThreeHundredPliesInForceMode) {
 
 // xboard interrupts an engine before each opponent move; signals that land while the engine
 // searches must neither end it nor lose a reply.
+// A line of 16 MiB streams through the engine: its peak memory grows by less than 4 MiB (keeping
+// the line would take 16 MiB at least), the whole line reaches the log, and the line gets one
+// reply and changes nothing.
+TEST(LongSession, LineOfSixteenMegabytesKeepsPeakMemoryFlat) {
+    TempDir tmp;
+    EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()});
+    LineReader lines(engine);
+    engine.send("new\nprint\n");
+    ASSERT_EQ(lines.next(), Board().toString());
+    const long peakBefore = memoryKiB(engine.pid(), "VmHWM");
+    ASSERT_GT(peakBefore, 0);
+
+    const std::string chunk(1 << 20, 'x');
+    constexpr int CHUNKS = 16;
+    engine.send("e2e4");
+    for (int i = 0; i < CHUNKS; ++i) {
+        engine.send(chunk);
+    }
+    engine.send("\nprint\n");
+    EXPECT_EQ(lines.next(), "Error (line too long): e2e4" + std::string(76, 'x') + "...");
+    EXPECT_EQ(lines.next(), Board().toString());
+    const long peakAfter = memoryKiB(engine.pid(), "VmHWM");
+    std::cout << "16 MiB line: VmHWM " << peakBefore << " KiB before, " << peakAfter << " KiB after"
+              << std::endl;
+    RecordProperty("hwm_before_kib", std::to_string(peakBefore));
+    RecordProperty("hwm_after_kib", std::to_string(peakAfter));
+    EXPECT_LT(peakAfter - peakBefore, 4096);
+
+    const ProcessResult end = engine.finish();
+    EXPECT_EQ(end.exitStatus, 0);
+    const std::string log = readFile(tmp.logPath());
+    std::string lineLogged = "e2e4";
+    for (int i = 0; i < CHUNKS; ++i) {
+        lineLogged += chunk;
+    }
+    EXPECT_TRUE(log.ends_with("new\n\r\nprint\n\r\n" + lineLogged + "\n\r\nprint\n\r\n"))
+        << log.size() << " bytes logged";
+}
+
 TEST(LongSession, SigintDuringSearchesEndsNothing) {
     TempDir tmp;
     EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()});

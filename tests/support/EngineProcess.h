@@ -76,4 +76,8 @@ class TempDir {
 
 std::string readFile(const std::string& path);
 
+// A memory figure of a running process in KiB ("VmRSS" now, "VmHWM" its peak so far), or -1
+// when it cannot be read.
+long memoryKiB(int pid, std::string_view field);
+
 }  // namespace ostrel::test
