@@ -1,5 +1,5 @@
-#include "ostrel/WinBoardOstrel.h"
+#include "ostrel/ProtocolChoice.h"
 
 int main(int argc, char** argv) {
-    return ostrel::WinBoardOstrel::main(argc, argv);
+    return ostrel::ProtocolChoice::main(argc, argv);
 }

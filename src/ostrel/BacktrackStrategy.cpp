@@ -6,16 +6,18 @@
 namespace ostrel {
 
 BacktrackStrategy::BacktrackStrategy(MoveGenerator generator, AdvancedEvaluator evaluator,
-                                     LineWriter out)
+                                     std::optional<LineWriter> out)
     : evaluator(evaluator), generator(generator), out(out) {}
 
 std::optional<Move> BacktrackStrategy::makeMove(const Board& board) {
     const double inf = evaluator.getInf();
-    rec(board, 1, -inf, inf);
+    rootValue = rec(board, 1, -inf, inf);
     if (!moveValidator.isValid(board, moveToMake)) {
         moveToMake.reset();
     }
-    out.writeLine(std::to_string(nodesSearched));
+    if (out) {
+        out->writeLine(std::to_string(nodesSearched));
+    }
     return moveToMake;
 }
 

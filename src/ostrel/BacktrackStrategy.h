@@ -18,15 +18,17 @@ namespace ostrel {
 // first move with the best value is kept, checked by the validator and played.
 class BacktrackStrategy final : public Strategy {
   public:
-    // The node count line of every search goes to `out`.
-    BacktrackStrategy(MoveGenerator generator, AdvancedEvaluator evaluator, LineWriter out);
+    // The node count line of every search goes to `out`; with none, no line is written.
+    BacktrackStrategy(MoveGenerator generator, AdvancedEvaluator evaluator,
+                      std::optional<LineWriter> out);
 
     // Searches the board, writes the cumulative node count and returns the root move, or none.
     // A search that records no root move plays the previous search's move again when the
     // validator accepts it on this board.
     std::optional<Move> makeMove(const Board& board) override;
 
-    std::uint64_t getNodesSearched() const { return nodesSearched; }
+    double getRootValue() const override { return rootValue; }
+    std::uint64_t getNodesSearched() const override { return nodesSearched; }
 
   private:
     double rec(const Board& board, int depth, double a, double b);
@@ -46,7 +48,8 @@ class BacktrackStrategy final : public Strategy {
     MoveGenerator generator;
     // 64 bits: the count runs on over a whole session and must never overflow.
     std::uint64_t nodesSearched = 0;
-    LineWriter out;
+    double rootValue = 0;
+    std::optional<LineWriter> out;
 };
 
 }  // namespace ostrel

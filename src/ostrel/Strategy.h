@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 
@@ -16,6 +17,12 @@ class Strategy {
 
     // The move to play on the board, or none to resign. The board is not changed.
     virtual std::optional<Move> makeMove(const Board& board) = 0;
+
+    // The value the last search gave its root board, for that board's side to move, in pawns:
+    // +getInf() when that side can take the enemy king, -getInf() when every move loses its own.
+    virtual double getRootValue() const = 0;
+    // The search nodes visited since the strategy was built, over all searches.
+    virtual std::uint64_t getNodesSearched() const = 0;
 
     void setThinkingOutput(std::ostream* output) { thinkingOutput = output; }
     void setThinkingOutputOn(bool on) { thinkingOutputOn = on; }

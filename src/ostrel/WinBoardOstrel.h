@@ -1,17 +1,14 @@
 #pragma once
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 #include "ostrel/Board.h"
-#include "ostrel/LineReader.h"
+#include "ostrel/LineHandler.h"
 #include "ostrel/LineWriter.h"
-#include "ostrel/LogFile.h"
 #include "ostrel/Strategy.h"
 
 namespace ostrel {
@@ -21,7 +18,7 @@ namespace ostrel {
 // any keyword is a command; any other non-empty line is taken for the opponent's move and
 // applied unchecked. Seven commands act; the other keywords only keep their lines from being
 // taken for moves.
-class WinBoardOstrel final {
+class WinBoardOstrel final : public LineHandler {
   public:
     // Matched as substrings anywhere in a line, case-sensitively. "name X" and "ics HOSTNAME"
     // match only that whole text; "post" stands twice.
@@ -34,41 +31,25 @@ class WinBoardOstrel final {
         "name X", "rating",   "ics HOSTNAME", "computer",  "pause", "resume",   "memory",
         "cores",  "egtpath",  "option",       "post",      "print"};
 
-    // The process entry: assembles the engine and runs it on standard input and output.
-    static int main(int argc, char** argv);
+    WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out);
 
-    // `logFile` may be closed: the engine then plays without one.
-    WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out,
-                   std::unique_ptr<LogFile> logFile);
-
-    // Writes the start time to the log, then handles the input's lines until "quit" or the end
-    // of input (0), or until a failure, which is reported on the output (1). A line longer than
-    // `maxLine` gets one "Error (line too long)" reply and changes nothing; a lower limit than
-    // the engine's only serves tests.
-    int run(std::FILE* input, std::size_t maxLine = LineReader::MAX_LINE);
-
-    // Handles one received line, its line feed included; false when the engine is to end.
-    bool process(std::string_view line);
+    bool process(std::string_view line) override;
+    // Answered with one "Error (line too long)" line.
+    void refuseLongLine(std::string_view start) override;
+    // A diagnostic is written as it stands.
+    void writeDiagnostic(std::string_view text) override;
 
     const std::optional<Board>& getBoard() const { return board; }
     bool getForceModeOn() const { return forceModeOn; }
 
   private:
-    // process() for the command loop, which remembers the line for a failure report.
-    bool handle(const LineReader& reader);
     void processMove(std::string_view text);
     void makeMove();
-    // Logs received bytes; at the end of a line the log's own CR LF follows them.
-    void logReceived(std::string_view received, bool lineEnds);
-    void reportFailure(std::string_view kind, std::string_view message);
 
     std::optional<Board> board;
     std::unique_ptr<Strategy> strategy;
-    std::unique_ptr<LogFile> logFile;
     LineWriter out;
     bool forceModeOn = false;
-    // The line the command loop is handling, for the failure report; empty while it reads.
-    std::string currentLine;
 };
 
 }  // namespace ostrel

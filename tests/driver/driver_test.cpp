@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ostrel/Board.h"
+#include "ostrel/CommandLoop.h"
 #include "ostrel/LineReader.h"
 #include "ostrel/LineWriter.h"
 #include "ostrel/Move.h"
@@ -59,6 +60,8 @@ class ScriptedStrategy final : public Strategy {
         }
         return Move(*reply, board);
     }
+    double getRootValue() const override { return 0; }
+    std::uint64_t getNodesSearched() const override { return next; }
 
     std::vector<Seen> seen;
     std::optional<std::string> failure;
@@ -74,7 +77,7 @@ class Driver {
     explicit Driver(std::vector<std::optional<std::string>> replies = {}) {
         auto owned = std::make_unique<ScriptedStrategy>(out, std::move(replies));
         strategy = owned.get();
-        driver = std::make_unique<WinBoardOstrel>(std::move(owned), out, nullptr);
+        driver = std::make_unique<WinBoardOstrel>(std::move(owned), out);
     }
 
     // Handles one line and returns the lines written meanwhile, without their CR LF.
@@ -108,7 +111,7 @@ int runOn(Driver& d, std::string input) {
     if (in == nullptr) {
         return -1;
     }
-    const int result = d.driver->run(in);
+    const int result = CommandLoop(nullptr).run(in, *d.driver);
     std::fclose(in);
     return result;
 }
@@ -667,7 +670,7 @@ TEST(WinBoardOstrel, FailureReportQuotesTheLineEscaped) {
     const std::vector<std::string> lines = Driver::split(d.out.str());
     const std::string quoted = "go\\r\\x01" + std::string(76, 'y') + "...";
     ASSERT_GE(lines.size(), 3U);
-    EXPECT_EQ(lines[2], "    in WinBoardOstrel::process, handling the line \"" + quoted + "\"");
+    EXPECT_EQ(lines[2], "    while handling the line \"" + quoted + "\"");
 }
 
 }  // namespace

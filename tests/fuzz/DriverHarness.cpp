@@ -7,12 +7,10 @@
 #include <sstream>
 #include <utility>
 
-#include "ostrel/AdvancedEvaluator.h"
-#include "ostrel/BacktrackStrategy.h"
+#include "ostrel/CommandLoop.h"
 #include "ostrel/Figure.h"
-#include "ostrel/LineWriter.h"
-#include "ostrel/LogFile.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/ProtocolChoice.h"
+#include "ostrel/UciOstrel.h"
 #include "ostrel/WinBoardOstrel.h"
 #include "support/OutputLines.h"
 
@@ -20,12 +18,65 @@ namespace ostrel::fuzz {
 
 namespace {
 
-// The protocol writes the promotion piece; the engine only ever promotes to a queen.
-std::string expectedMoveLine(const Board& board, const Move& move) {
-    const int piece = board.getFigure(move.getFrom());
-    const int row = move.getTo() / Board::LEN;
-    const bool promotes = (piece == Figure::WP && row == 7) || (piece == Figure::BP && row == 0);
-    return "move " + move.toString() + (promotes ? "q" : "");
+// The protocols write the promotion piece; the engine only ever promotes to a queen.
+std::string moveText(const Board& board, const Move& move) {
+    return move.toString() + (board.promotes(move) ? "q" : "");
+}
+
+// The lines of the output that start with the prefix.
+std::vector<std::string> linesStarting(const std::string& output, std::string_view prefix) {
+    std::vector<std::string> lines;
+    for (const std::string& line : test::splitCrLf(output)) {
+        if (line.starts_with(prefix)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The WinBoard driver writes "move " for every move the search returned, and nothing for none.
+bool winBoardMovesMatch(const std::string& output,
+                        const std::vector<std::optional<std::string>>& moves) {
+    std::vector<std::string> expected;
+    for (const std::optional<std::string>& move : moves) {
+        if (move) {
+            expected.push_back("move " + *move);
+        }
+    }
+    return linesStarting(output, "move ") == expected;
+}
+
+// The UCI driver writes one "bestmove" per search, in order: the search's move when it returned
+// one. The last may still be held back by "go infinite" at the end of the input.
+bool uciMovesMatch(const std::string& output,
+                   const std::vector<std::optional<std::string>>& moves) {
+    const std::vector<std::string> written = linesStarting(output, "bestmove ");
+    if (written.size() > moves.size() || written.size() + 1 < moves.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (moves[i] && written[i] != "bestmove " + *moves[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A UCI GUI takes any other line for an error: the WinBoard session's bare numbers must never
+// appear in a UCI session.
+bool isUciLine(std::string_view line) {
+    for (const std::string_view start : {"id name ", "id author ", "info ", "bestmove "}) {
+        if (line.starts_with(start)) {
+            return true;
+        }
+    }
+    return line == "uciok" || line == "readyok";
+}
+
+void checkFinalBoard(const Board& board, const FaultSink& sink) {
+    if (const std::string broken = checkBoardConsistency(board); !broken.empty()) {
+        sink("the driver's final board is inconsistent: " + broken + "\n" + board.toString());
+    }
 }
 
 }  // namespace
@@ -38,18 +89,20 @@ std::optional<Move> CheckingStrategy::makeMove(const Board& board) {
         sink("board handed to the search is inconsistent: " + broken + "\n" + board.toString());
     }
     if (searches == SEARCH_BUDGET) {
+        moves.emplace_back();
         return std::nullopt;
     }
     ++searches;
     const std::optional<Move> move = inner->makeMove(board);
     if (!move) {
+        moves.emplace_back();
         return move;
     }
     if (!validator.isValid(board, move)) {
         sink("the search returned " + move->toString() + ", which is not valid on\n" +
              board.toString() + (board.getWhiteToMove() ? "white" : "black") + " to move");
     }
-    moveLines.push_back(expectedMoveLine(board, *move));
+    moves.emplace_back(moveText(board, *move));
     return move;
 }
 
@@ -105,16 +158,15 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
         result.faults.push_back(fault);
     };
     std::ostringstream out;
-    if (!inner) {
-        // As WinBoardOstrel::main assembles the engine.
-        auto search = std::make_unique<BacktrackStrategy>(MoveGenerator(), AdvancedEvaluator(),
-                                                          LineWriter(out));
-        search->setThinkingOutput(&out);
-        inner = std::move(search);
-    }
-    auto checking = std::make_unique<CheckingStrategy>(std::move(inner), sink);
-    CheckingStrategy& checker = *checking;
-    WinBoardOstrel driver(std::move(checking), out, std::unique_ptr<LogFile>());
+    CheckingStrategy* checker = nullptr;
+    ProtocolChoice choice(out, [&](bool countLines) {
+        // As ProtocolChoice::main assembles the engine, unless a strategy was given.
+        std::unique_ptr<Strategy> search =
+            inner ? std::move(inner) : ProtocolChoice::newSearch(out, countLines);
+        auto checking = std::make_unique<CheckingStrategy>(std::move(search), sink);
+        checker = checking.get();
+        return checking;
+    });
 
     // The driver reads a C stream; the copy gives fmemopen a buffer it may hold, even when empty.
     std::string bytes(input);
@@ -123,10 +175,12 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
         sink("fmemopen failed");
         return result;
     }
-    result.exitCode = driver.run(stream, MAX_LINE);
+    result.exitCode = CommandLoop(nullptr).run(stream, choice, MAX_LINE);
     std::fclose(stream);
     result.output = out.str();
-    result.searches = checker.getSearches();
+    const std::vector<std::optional<std::string>> noMoves;
+    const std::vector<std::optional<std::string>>& moves = checker ? checker->getMoves() : noMoves;
+    result.searches = checker ? checker->getSearches() : 0;
 
     if (result.exitCode != 0) {
         sink("the driver failed (status " + std::to_string(result.exitCode) + "); output:\n" +
@@ -138,18 +192,23 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
     if (const std::string broken = checkOutputText(result.output); !broken.empty()) {
         sink(broken);
     }
-    std::vector<std::string> written;
-    for (const std::string& line : test::splitCrLf(result.output)) {
-        if (line.rfind("move ", 0) == 0) {
-            written.push_back(line);
+    if (choice.getUci() != nullptr) {
+        for (const std::string& line : test::splitCrLf(result.output)) {
+            if (!isUciLine(line)) {
+                sink("a line a UCI GUI does not know: \"" + line + "\"");
+                break;
+            }
         }
-    }
-    if (written != checker.getMoveLines()) {
-        sink("the driver's move lines differ from the moves the search returned");
-    }
-    if (const auto& board = driver.getBoard()) {
-        if (const std::string broken = checkBoardConsistency(*board); !broken.empty()) {
-            sink("the driver's final board is inconsistent: " + broken + "\n" + board->toString());
+        if (!uciMovesMatch(result.output, moves)) {
+            sink("the driver's bestmove lines differ from the moves the search returned");
+        }
+        checkFinalBoard(choice.getUci()->getBoard(), sink);
+    } else {
+        if (!winBoardMovesMatch(result.output, moves)) {
+            sink("the driver's move lines differ from the moves the search returned");
+        }
+        if (choice.getWinBoard() != nullptr && choice.getWinBoard()->getBoard()) {
+            checkFinalBoard(*choice.getWinBoard()->getBoard(), sink);
         }
     }
     return result;

@@ -4,6 +4,7 @@
 // must hold whatever the input: the driver never fails, and every move it plays is valid for its
 // own board by its own validator. Shared by the libFuzzer target and the corpus replay test.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,23 +35,26 @@ using FaultSink = std::function<void(const std::string&)>;
 
 // Wraps the strategy the driver holds: checks the board it is handed for consistency and the
 // move the wrapped strategy returns for validity on that board, and keeps the moves it let
-// through, so that the driver's "move " lines can be matched against them.
+// through, so that the driver's move lines can be matched against them.
 class CheckingStrategy final : public Strategy {
   public:
     CheckingStrategy(std::unique_ptr<Strategy> inner, FaultSink sink);
 
     std::optional<Move> makeMove(const Board& board) override;
+    double getRootValue() const override { return inner->getRootValue(); }
+    std::uint64_t getNodesSearched() const override { return inner->getNodesSearched(); }
 
     std::size_t getSearches() const { return searches; }
-    // The "move " line the driver is expected to write for each move returned, in order.
-    const std::vector<std::string>& getMoveLines() const { return moveLines; }
+    // For every call of makeMove in order, the text of the move returned (with the promotion
+    // letter the protocols write), or none.
+    const std::vector<std::optional<std::string>>& getMoves() const { return moves; }
 
   private:
     std::unique_ptr<Strategy> inner;
     FaultSink sink;
     AdvancedMoveValidator validator;
     std::size_t searches = 0;
-    std::vector<std::string> moveLines;
+    std::vector<std::optional<std::string>> moves;
 };
 
 // Empty when the board's kept piece sets and material agree with its 64 codes; otherwise what
@@ -63,18 +67,19 @@ std::string checkBoardConsistency(const Board& board);
 std::string checkOutputText(const std::string& output);
 
 struct SessionResult {
-    // What WinBoardOstrel::run returned: 0 for "quit" or the end of input, 1 for a failure.
+    // What CommandLoop::run returned: 0 for "quit" or the end of input, 1 for a failure.
     int exitCode = 0;
     std::string output;
     std::size_t searches = 0;
     std::vector<std::string> faults;
 };
 
-// Feeds `input` to a driver built as the engine builds itself (a BacktrackStrategy over a new
-// generator and evaluator), with no log and a line limit of MAX_LINE, its output and the search's
-// node counts going to a string. `inner` replaces the search when given (to show that the checks
-// catch a bad strategy). When `abortOnFault` is set, the first fault is printed to standard error
-// and the process aborts at once, which is what a fuzzer wants; otherwise faults are collected.
+// Feeds `input` to the engine as it builds itself (the choice of protocol, then the chosen
+// driver with a BacktrackStrategy over a new generator and evaluator), with no log and a line
+// limit of MAX_LINE, its output and the search's node counts going to a string. `inner` replaces
+// the search when given (to show that the checks catch a bad strategy). When `abortOnFault` is
+// set, the first fault is printed to standard error and the process aborts at once, which is what
+// a fuzzer wants; otherwise faults are collected.
 SessionResult runSession(std::string_view input, bool abortOnFault,
                          std::unique_ptr<Strategy> inner = nullptr);
 

@@ -69,6 +69,8 @@ class FixedMoveStrategy final : public Strategy {
   public:
     explicit FixedMoveStrategy(Move move) : move(move) {}
     std::optional<Move> makeMove(const Board&) override { return move; }
+    double getRootValue() const override { return 0; }
+    std::uint64_t getNodesSearched() const override { return 0; }
 
   private:
     Move move;

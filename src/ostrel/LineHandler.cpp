@@ -1,0 +1,7 @@
+#include "ostrel/LineHandler.h"
+
+namespace ostrel {
+
+LineHandler::~LineHandler() = default;
+
+}  // namespace ostrel

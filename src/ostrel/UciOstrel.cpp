@@ -1,0 +1,290 @@
+#include "ostrel/UciOstrel.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "ostrel/AdvancedEvaluator.h"
+#include "ostrel/Figure.h"
+#include "ostrel/LineText.h"
+#include "ostrel/Position.h"
+#include "ostrel/ReplyText.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::string_view VERSION = "1.0.0";
+
+// The arguments of "go" that take a number, and those that stand alone.
+constexpr std::array<std::string_view, 9> NUMBER_ARGUMENTS{
+    "wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes", "movetime", "mate"};
+constexpr std::array<std::string_view, 2> FLAG_ARGUMENTS{"infinite", "ponder"};
+
+bool isOneOf(std::string_view word, std::span<const std::string_view> list) {
+    for (const std::string_view entry : list) {
+        if (word == entry) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A decimal integer that fits 64 bits easily, with a minus sign when negative: GUIs send
+// negative times once a clock has run out.
+bool isInteger(std::string_view word) {
+    if (!word.empty() && word.front() == '-') {
+        word.remove_prefix(1);
+    }
+    if (word.empty() || word.size() > 18) {
+        return false;
+    }
+    for (const char c : word) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isSquare(std::string_view text) {
+    return text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8';
+}
+
+}  // namespace
+
+UciOstrel::UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
+    : strategy(std::move(strategy)), out(out) {}
+
+bool UciOstrel::process(std::string_view line) {
+    const std::string_view text = LineText::trim(line);
+    if (text.empty()) {
+        return true;
+    }
+    const std::vector<std::string_view> words = LineText::words(text);
+    const std::string_view command = words.front();
+    const Words args = Words(words).subspan(1);
+    if (command == "position") {
+        position(text, args);
+        return true;
+    }
+    if (command == "go") {
+        go(text, args);
+        return true;
+    }
+    if (command == "debug") {
+        if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) {
+            reject("debug takes on or off", text);
+        }
+        return true;
+    }
+    if (command == "setoption") {
+        // The engine has no options; a well-formed setting is accepted and changes nothing.
+        if (args.size() < 2 || args[0] != "name") {
+            reject("setoption takes name and an option's name", text);
+        }
+        return true;
+    }
+    if (command == "register") {
+        if (args.empty()) {
+            reject("register takes later, or a name and a code", text);
+        }
+        return true;
+    }
+    constexpr std::array<std::string_view, 6> bare{"uci",  "isready",   "ucinewgame",
+                                                   "stop", "ponderhit", "quit"};
+    if (!isOneOf(command, bare)) {
+        reject("unknown command", text);
+        return true;
+    }
+    if (!args.empty()) {
+        reject(ReplyText::echo(command) + " takes no arguments", text);
+        return true;
+    }
+    if (command == "quit") {
+        return false;
+    }
+    if (command == "uci") {
+        identify();
+    } else if (command == "isready") {
+        // Every earlier line has been handled by now: nothing runs in the background.
+        out.writeLine("readyok");
+    } else if (command == "ucinewgame") {
+        board = Board();
+    } else if (command == "stop" || (command == "ponderhit" && heldForPonder)) {
+        release();
+    }
+    return true;
+}
+
+void UciOstrel::refuseLongLine(std::string_view start) {
+    out.writeLine("info string line too long: " + ReplyText::echoCut(LineText::trim(start)));
+}
+
+void UciOstrel::writeDiagnostic(std::string_view text) {
+    out.writeLine("info string " + std::string(text));
+}
+
+void UciOstrel::identify() {
+    out.writeLine("id name ostrel " + std::string(VERSION));
+    out.writeLine("id author the ostrel developers");
+    out.writeLine("uciok");
+}
+
+void UciOstrel::position(std::string_view text, Words args) {
+    if (args.empty() || (args[0] != "startpos" && args[0] != "fen")) {
+        reject("position takes startpos or fen", text);
+        return;
+    }
+    std::size_t next = 1;
+    Board start;
+    if (args[0] == "fen") {
+        reject("position fen is not read yet", text);
+        return;
+    }
+    if (next < args.size()) {
+        if (args[next] != "moves") {
+            reject("expected moves after the position", text);
+            return;
+        }
+        ++next;
+    }
+    for (; next < args.size(); ++next) {
+        const std::optional<Move> move = readMove(start, args[next]);
+        if (!move) {
+            reject("not a legal move here: " + ReplyText::echo(args[next]), text);
+            return;
+        }
+        start = start.applyMove(*move);
+    }
+    board = start;
+}
+
+void UciOstrel::go(std::string_view text, Words args) {
+    bool hold = false;
+    bool ponder = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (isOneOf(args[i], NUMBER_ARGUMENTS)) {
+            if (i + 1 == args.size() || !isInteger(args[i + 1])) {
+                reject(ReplyText::echo(args[i]) + " takes a whole number", text);
+                return;
+            }
+            ++i;
+        } else if (isOneOf(args[i], FLAG_ARGUMENTS)) {
+            hold = true;
+            ponder = ponder || args[i] == "ponder";
+        } else {
+            reject("unknown argument of go: " + ReplyText::echo(args[i]), text);
+            return;
+        }
+    }
+    // A search still waiting for its "stop" is over before the next one starts.
+    release();
+
+    const std::uint64_t before = strategy->getNodesSearched();
+    std::optional<Move> move = strategy->makeMove(board);
+    const std::uint64_t nodes = strategy->getNodesSearched() - before;
+    // UCI has no resignation: while a valid move exists, one is played.
+    if (!move) {
+        move = firstValidMove(board);
+    }
+    const bool reply = move && firstValidMove(board.applyMove(*move)).has_value();
+    std::string info = "info depth 4 score " +
+                       scoreText(strategy->getRootValue(), move.has_value(), reply) + " nodes " +
+                       std::to_string(nodes);
+    if (move) {
+        info += " pv " + moveText(board, *move);
+    }
+    out.writeLine(info);
+    const std::string best = "bestmove " + (move ? moveText(board, *move) : "0000");
+    if (hold) {
+        heldBestMove = best;
+        heldForPonder = ponder;
+    } else {
+        out.writeLine(best);
+    }
+}
+
+void UciOstrel::release() {
+    if (heldBestMove) {
+        out.writeLine(*heldBestMove);
+        heldBestMove.reset();
+    }
+    heldForPonder = false;
+}
+
+void UciOstrel::reject(std::string_view reason, std::string_view text) {
+    out.writeLine("info string " + std::string(reason) + ": " + ReplyText::echo(text));
+}
+
+std::string UciOstrel::scoreText(double value, bool played, bool replyAfterPlayed) {
+    if (value >= AdvancedEvaluator::INF) {
+        // The side to move takes the enemy king at once, or mates (stalemate counts as a
+        // mate) with this move or, when the opponent still has a reply, with the next.
+        return played && replyAfterPlayed ? "mate 2" : "mate 1";
+    }
+    if (value <= -AdvancedEvaluator::INF) {
+        // Every move loses the king: at once when none is valid, else after the reply.
+        return played ? "mate -1" : "mate 0";
+    }
+    return "cp " + std::to_string(std::llround(value * 100));
+}
+
+std::optional<Move> UciOstrel::readMove(const Board& on, std::string_view text) {
+    if ((text.size() != 4 && text.size() != 5) || !isSquare(text.substr(0, 2)) ||
+        !isSquare(text.substr(2, 2))) {
+        return std::nullopt;
+    }
+    const Move move = Move::read(text)->withCastlingFrom(on);
+    if (text.size() == 5 && (move.getPromotion() == 0 || !on.promotes(move))) {
+        return std::nullopt;
+    }
+    if (!isLegal(on, move)) {
+        return std::nullopt;
+    }
+    return move;
+}
+
+bool UciOstrel::isLegal(const Board& on, const Move& move) {
+    if (validator.isValid(on, move)) {
+        return true;
+    }
+    // An en passant capture, which the engine's own rules never list: a pawn steps diagonally
+    // forward onto the empty square that an enemy pawn's double step just passed.
+    const int piece = on.figureAt(move.getFrom());
+    const int ownPawn = on.getWhiteToMove() ? Figure::WP : Figure::BP;
+    const int forward = on.getWhiteToMove() ? 1 : -1;
+    const int from = move.getFrom();
+    const int to = move.getTo();
+    if (piece != ownPawn || on.figureAt(to) != Figure::NONE ||
+        to / Board::LEN - from / Board::LEN != forward ||
+        std::abs(to % Board::LEN - from % Board::LEN) != 1) {
+        return false;
+    }
+    const int beside = from / Board::LEN * Board::LEN + to % Board::LEN;
+    const std::optional<Move>& last = on.getLastMove();
+    const bool doubleStep =
+        last && last->getTo() == beside && last->getFrom() == beside + 2 * forward * Board::LEN &&
+        on.figureAt(beside) == (ownPawn == Figure::WP ? Figure::BP : Figure::WP);
+    return doubleStep && !on.applyMove(move).getSets().isCheckTo(forward);
+}
+
+std::optional<Move> UciOstrel::firstValidMove(const Board& on) {
+    for (const Move move : generator.generateMoves(on)) {
+        if (validator.isValid(on, move)) {
+            return move;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string UciOstrel::moveText(const Board& on, const Move& move) const {
+    // The engine promotes to a queen only; an opponent's move keeps the piece it named.
+    if (!on.promotes(move)) {
+        return move.toString();
+    }
+    return move.toString() + (move.getPromotion() != 0 ? move.getPromotion() : 'q');
+}
+
+}  // namespace ostrel

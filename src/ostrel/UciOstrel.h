@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ostrel/AdvancedMoveValidator.h"
+#include "ostrel/Board.h"
+#include "ostrel/LineHandler.h"
+#include "ostrel/LineWriter.h"
+#include "ostrel/MoveGenerator.h"
+#include "ostrel/Strategy.h"
+
+namespace ostrel {
+
+// The engine side of the UCI protocol, beside the WinBoard driver and with the same strategy.
+// Commands are told by their first word. The search is always the same four plies, so every
+// time and depth limit of "go" is accepted and not needed, and a search is over before the
+// next line is read. A line that is not a command, or whose arguments do not read, is answered
+// with an "info string" line saying why, and changes nothing.
+class UciOstrel final : public LineHandler {
+  public:
+    UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out);
+
+    bool process(std::string_view line) override;
+    // Answered with one "info string" line.
+    void refuseLongLine(std::string_view start) override;
+    // A diagnostic goes out as "info string" lines, which a GUI shows and does not act on.
+    void writeDiagnostic(std::string_view text) override;
+
+    const Board& getBoard() const { return board; }
+
+    // The score of a root value for the "info" line: centipawns, or a mate distance in moves
+    // for the values beyond any material. `played`: the move written, if any;
+    // `replyAfterPlayed`: whether the opponent then has a valid move.
+    static std::string scoreText(double value, bool played, bool replyAfterPlayed);
+
+  private:
+    using Words = std::span<const std::string_view>;
+
+    void identify();
+    void position(std::string_view text, Words args);
+    void go(std::string_view text, Words args);
+    // Writes the line held back by "go infinite" or "go ponder", if any.
+    void release();
+    void reject(std::string_view reason, std::string_view text);
+    // The move named by long algebraic text on the board, if it reads and is legal there.
+    std::optional<Move> readMove(const Board& on, std::string_view text);
+    bool isLegal(const Board& on, const Move& move);
+    // The first valid move in the generator's order, if any.
+    std::optional<Move> firstValidMove(const Board& on);
+    std::string moveText(const Board& on, const Move& move) const;
+
+    Board board;
+    std::unique_ptr<Strategy> strategy;
+    LineWriter out;
+    AdvancedMoveValidator validator;
+    MoveGenerator generator;
+    // The "bestmove" line of a search that must wait for "stop" (or, pondering, "ponderhit").
+    std::optional<std::string> heldBestMove;
+    bool heldForPonder = false;
+};
+
+}  // namespace ostrel
