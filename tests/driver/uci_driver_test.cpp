@@ -1,0 +1,372 @@
+// The UCI driver in process, with the real search: the reply to every command, the lines it
+// rejects without changing anything, the moves it reads and writes, the scores, and that a game
+// through it plays the moves and counts the nodes of the same game through the WinBoard driver.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ostrel/Board.h"
+#include "ostrel/CommandLoop.h"
+#include "ostrel/Move.h"
+#include "ostrel/ProtocolChoice.h"
+#include "ostrel/UciOstrel.h"
+#include "ostrel/WinBoardOstrel.h"
+#include "support/OutputLines.h"
+
+namespace ostrel::test {
+namespace {
+
+// A UCI session as the engine starts one: the choice of protocol, then the UCI driver.
+class Session {
+  public:
+    Session() : choice(out, [this](bool countLines) { return makeStrategy(countLines); }) {}
+
+    // Handles one line and returns the lines written meanwhile, without their CR LF.
+    std::vector<std::string> send(std::string_view line, bool goOn = true) {
+        const std::size_t before = out.str().size();
+        EXPECT_EQ(choice.process(std::string(line) + "\n"), goOn) << line;
+        const std::string written = out.str().substr(before);
+        EXPECT_TRUE(written.empty() || written.ends_with("\r\n")) << written;
+        return splitCrLf(written);
+    }
+
+    const Board& board() const { return choice.getUci()->getBoard(); }
+    std::uint64_t nodes() const { return strategy->getNodesSearched(); }
+
+    std::ostringstream out;
+    ProtocolChoice choice;
+    Strategy* strategy = nullptr;
+    // Replaces the search when set.
+    std::unique_ptr<Strategy> replacement;
+
+  private:
+    std::unique_ptr<Strategy> makeStrategy(bool countLines) {
+        std::unique_ptr<Strategy> made =
+            replacement ? std::move(replacement) : ProtocolChoice::newSearch(out, countLines);
+        strategy = made.get();
+        return made;
+    }
+};
+
+// A session after "uci".
+struct UciSession : Session {
+    UciSession() { send("uci"); }
+};
+
+// "info depth 4 score S nodes N[ pv M]": the score text and the node count.
+struct Info {
+    std::string score;
+    std::uint64_t nodes = 0;
+    std::string pv;
+};
+
+Info readInfo(const std::string& line) {
+    std::istringstream words(line);
+    std::string info, depth, four, score, kind, value, nodes, count, pv, move;
+    words >> info >> depth >> four >> score >> kind >> value >> nodes >> count >> pv >> move;
+    EXPECT_EQ(info + " " + depth + " " + four + " " + score, "info depth 4 score") << line;
+    EXPECT_EQ(nodes, "nodes") << line;
+    EXPECT_TRUE(isDecimal(count) && count[0] != '-') << line;
+    EXPECT_TRUE(pv.empty() || pv == "pv") << line;
+    std::string rest;
+    EXPECT_FALSE(words >> rest) << line;
+    return {kind + " " + value, isDecimal(count) ? std::stoull(count) : 0, move};
+}
+
+TEST(UciOstrel, AnswersTheHandshakeAndTheQuietCommands) {
+    Session s;
+    const std::vector<std::string> id = s.send("uci");
+    ASSERT_EQ(id.size(), 3U);
+    EXPECT_TRUE(id[0].starts_with("id name ostrel ")) << id[0];
+    EXPECT_GT(id[0].size(), std::string("id name ostrel ").size());
+    EXPECT_TRUE(id[1].starts_with("id author ")) << id[1];
+    EXPECT_EQ(id[2], "uciok");
+    EXPECT_EQ(s.send("isready"), std::vector<std::string>{"readyok"});
+    // A second "uci" is answered again.
+    EXPECT_EQ(s.send("uci").size(), 3U);
+    for (const char* quiet :
+         {"ucinewgame", "debug on", "debug off", "setoption name Hash value 16",
+          "setoption name Ponder", "register later", "register name A code 1", "stop", "ponderhit",
+          "", " \t\r", "position startpos", "position startpos moves"}) {
+        EXPECT_TRUE(s.send(quiet).empty()) << quiet;
+    }
+    EXPECT_EQ(s.board().toString(), Board().toString());
+    EXPECT_TRUE(s.send("quit", false).empty());
+}
+
+// Each line gets one "info string" line naming what is wrong, and the board, the side to move
+// and the search's count stay as they were.
+TEST(UciOstrel, RejectsMalformedLinesAndChangesNothing) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"foo", "unknown command"},
+        {"Go", "unknown command"},
+        {"xboard", "unknown command"},
+        {"e2e4", "unknown command"},
+        {"uci now", "uci takes no arguments"},
+        {"isready 1", "isready takes no arguments"},
+        {"ucinewgame x", "ucinewgame takes no arguments"},
+        {"stop now", "stop takes no arguments"},
+        {"quit now", "quit takes no arguments"},
+        {"debug", "debug takes on or off"},
+        {"debug maybe", "debug takes on or off"},
+        {"setoption", "setoption takes name"},
+        {"setoption value 1", "setoption takes name"},
+        {"register", "register takes later"},
+        {"position", "position takes startpos or fen"},
+        {"position e2e4", "position takes startpos or fen"},
+        {"position startpos e2e4", "expected moves after the position"},
+        {"position startpos moves e2e5", "not a legal move here: e2e5"},
+        {"position startpos moves e7e5", "not a legal move here: e7e5"},
+        {"position startpos moves e2e4 e2e4", "not a legal move here: e2e4"},
+        {"position startpos moves e2e4q", "not a legal move here: e2e4q"},
+        {"position startpos moves e1g1", "not a legal move here: e1g1"},
+        {"position startpos moves e2", "not a legal move here: e2"},
+        {"position startpos moves e2e4e", "not a legal move here: e2e4e"},
+        {"position startpos moves i2i4", "not a legal move here: i2i4"},
+        {"position startpos moves 0000", "not a legal move here: 0000"},
+        {"go depth", "depth takes a whole number"},
+        {"go wtime x", "wtime takes a whole number"},
+        {"go movetime 99999999999999999999", "movetime takes a whole number"},
+        {"go foo", "unknown argument of go: foo"},
+        {"go searchmoves e2e4", "unknown argument of go: searchmoves"},
+    };
+    UciSession s;
+    s.send("position startpos moves e2e4 e7e5");
+    const std::string board = s.board().toString();
+    const std::uint64_t nodes = s.nodes();
+    for (const Case& c : cases) {
+        const std::vector<std::string> reply = s.send(c.line);
+        ASSERT_EQ(reply.size(), 1U) << c.line << ": " << testing::PrintToString(reply);
+        EXPECT_TRUE(reply[0].starts_with("info string " + std::string(c.reason)))
+            << c.line << ": " << reply[0];
+        EXPECT_TRUE(reply[0].ends_with(c.line)) << reply[0];
+        EXPECT_EQ(s.board().toString(), board) << c.line;
+        EXPECT_TRUE(s.board().getWhiteToMove()) << c.line;
+        EXPECT_EQ(s.nodes(), nodes) << c.line;
+    }
+}
+
+TEST(UciOstrel, SearchesTheInitialPositionBeforeAnyPosition) {
+    UciSession s;
+    const std::vector<std::string> reply = s.send("go");
+    ASSERT_EQ(reply.size(), 2U) << testing::PrintToString(reply);
+    const Info info = readInfo(reply[0]);
+    // The root value of the initial position is -0.2.
+    EXPECT_EQ(info.score, "cp -20");
+    EXPECT_EQ(info.nodes, s.nodes());
+    EXPECT_EQ(info.pv, "e2e4");
+    EXPECT_EQ(reply[1], "bestmove e2e4");
+    // "go" does not play the move on the driver's board.
+    EXPECT_EQ(s.board().toString(), Board().toString());
+}
+
+// The search is always the same: every limit is accepted and gives the same reply, with the
+// nodes of that search alone.
+TEST(UciOstrel, AcceptsEveryLimitOfGoAndSearchesTheSame) {
+    UciSession s;
+    s.send("position startpos moves e2e4 e7e5 d2d4");
+    const std::vector<std::string> plain = s.send("go");
+    for (const char* line :
+         {"go wtime 300000 btime 300000 winc 0 binc 0 movestogo 40", "go wtime -5 btime 10",
+          "go depth 1", "go nodes 1000", "go movetime 50", "go mate 3", "go depth 9 movetime 1"}) {
+        EXPECT_EQ(s.send(line), plain) << line;
+    }
+    EXPECT_EQ(plain.back(), "bestmove d8h4");
+}
+
+// "go infinite" and "go ponder" keep their bestmove until "stop"; "ponderhit" ends a ponder
+// search only. A new "go" first writes the bestmove still held.
+TEST(UciOstrel, HoldsTheBestMoveOfInfiniteAndPonderSearches) {
+    UciSession s;
+    std::vector<std::string> reply = s.send("go infinite");
+    ASSERT_EQ(reply.size(), 1U);
+    EXPECT_EQ(readInfo(reply[0]).pv, "e2e4");
+    EXPECT_EQ(s.send("isready"), std::vector<std::string>{"readyok"});
+    EXPECT_TRUE(s.send("ponderhit").empty());
+    EXPECT_EQ(s.send("stop"), std::vector<std::string>{"bestmove e2e4"});
+    EXPECT_TRUE(s.send("stop").empty());
+
+    s.send("position startpos moves e2e4");
+    EXPECT_EQ(s.send("go ponder wtime 100 btime 100").size(), 1U);
+    EXPECT_EQ(s.send("ponderhit"), std::vector<std::string>{"bestmove e7e5"});
+    EXPECT_EQ(s.send("go ponder").size(), 1U);
+    EXPECT_EQ(s.send("stop"), std::vector<std::string>{"bestmove e7e5"});
+
+    EXPECT_EQ(s.send("go infinite").size(), 1U);
+    reply = s.send("go");
+    ASSERT_EQ(reply.size(), 3U);
+    EXPECT_EQ(reply[0], "bestmove e7e5");
+    EXPECT_EQ(reply[2], "bestmove e7e5");
+}
+
+// Moves in long algebraic notation: castling as the king's move, promotions with their letter,
+// and an en passant capture only right after the double step.
+TEST(UciOstrel, ReadsCastlingPromotionsAndEnPassant) {
+    struct Case {
+        const char* moves;
+        const char* boardAfter;
+    };
+    const Case cases[] = {
+        {"e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1",
+         "r.bqkb.r\npppp.ppp\n..n..n..\n....p...\n..B.P...\n.....N..\nPPPP.PPP\nRNBQ.RK.\n"},
+        {"a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6 b7a8n",
+         "N..qkbnr\n..pppppp\n..n.....\n........\n........\n........\n.PPPPPPP\nRNBQKBNR\n"},
+        {"a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6 b7a8q",
+         "Q..qkbnr\n..pppppp\n..n.....\n........\n........\n........\n.PPPPPPP\nRNBQKBNR\n"},
+        {"e2e4 a7a6 e4e5 d7d5 e5d6",
+         "rnbqkbnr\n.pp.pppp\np..P....\n........\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+    };
+    for (const Case& c : cases) {
+        UciSession s;
+        EXPECT_TRUE(s.send(std::string("position startpos moves ") + c.moves).empty()) << c.moves;
+        EXPECT_EQ(s.board().toString(), c.boardAfter) << c.moves;
+    }
+    // The same capture a move late is refused.
+    UciSession late;
+    const std::vector<std::string> reply =
+        late.send("position startpos moves e2e4 d7d5 e4e5 f7f5 a2a3 a7a6 e5f6");
+    ASSERT_EQ(reply.size(), 1U);
+    EXPECT_TRUE(reply[0].starts_with("info string not a legal move here: e5f6")) << reply[0];
+}
+
+// A mate found: "score mate 1". Mated: "bestmove 0000" with "score mate 0".
+TEST(UciOstrel, WritesMatesAndTheNullMove) {
+    UciSession s;
+    s.send("position startpos moves f2f3 e7e5 g2g4");
+    std::vector<std::string> reply = s.send("go");
+    ASSERT_EQ(reply.size(), 2U);
+    EXPECT_EQ(readInfo(reply[0]).score, "mate 1");
+    EXPECT_EQ(reply[1], "bestmove d8h4");
+
+    s.send("position startpos moves f2f3 e7e5 g2g4 d8h4");
+    reply = s.send("go");
+    ASSERT_EQ(reply.size(), 2U);
+    const Info info = readInfo(reply[0]);
+    EXPECT_EQ(info.score, "mate 0");
+    EXPECT_EQ(info.pv, "");
+    EXPECT_EQ(reply[1], "bestmove 0000");
+}
+
+TEST(UciOstrel, ScoresInCentipawnsOrMateDistances) {
+    struct Case {
+        double value;
+        bool played;
+        bool reply;
+        const char* expected;
+    };
+    const double inf = 1e10;
+    const Case cases[] = {
+        {-0.2, true, true, "cp -20"},  {0.004, true, true, "cp 0"},
+        {0.005, true, true, "cp 1"},   {-0.005, true, true, "cp -1"},
+        {39.5, true, true, "cp 3950"}, {inf, true, false, "mate 1"},
+        {inf, true, true, "mate 2"},   {inf, false, false, "mate 1"},
+        {-inf, true, true, "mate -1"}, {-inf, false, false, "mate 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UciOstrel::scoreText(c.value, c.played, c.reply), c.expected) << c.value;
+    }
+}
+
+// The first non-empty line decides, and only "uci" itself (trimmed) makes a UCI session. A UCI
+// session writes no identity numbers and no node count lines.
+TEST(ProtocolChoice, TakesTheFirstNonEmptyLine) {
+    struct Case {
+        std::vector<const char*> lines;
+        bool uci;
+    };
+    const Case cases[] = {
+        {{"uci"}, true},         {{"", " \t", "uci"}, true}, {{" uci\r"}, true},
+        {{"xboard"}, false},     {{"new"}, false},           {{"uci x"}, false},
+        {{"ucinewgame"}, false}, {{"UCI"}, false},           {{"isready", "uci"}, false},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        for (const char* line : c.lines) {
+            s.send(line);
+        }
+        EXPECT_EQ(s.choice.getUci() != nullptr, c.uci) << c.lines.back();
+        EXPECT_EQ(s.choice.getWinBoard() != nullptr, !c.uci) << c.lines.back();
+    }
+    Session uci;
+    uci.send("uci");
+    uci.send("position startpos moves e2e4");
+    for (const std::string& line : uci.send("go")) {
+        EXPECT_FALSE(isDecimal(line)) << line;
+    }
+    Session winBoard;
+    winBoard.send("new");
+    const std::vector<std::string> reply = winBoard.send("go");
+    ASSERT_EQ(reply.size(), 3U);
+    EXPECT_TRUE(isDecimal(reply[0]));
+    EXPECT_EQ(reply[1], "move e2e4");
+}
+
+// Self-play for 24 plies: UCI "position startpos moves ..." and "go" before each ply, against
+// one WinBoard session answering "go" after "go". The same moves, and each UCI search counts
+// the nodes by which the WinBoard session's cumulative count grows.
+TEST(UciOstrel, PlaysTheGameOfTheWinBoardDriverNodeForNode) {
+    Session winBoard;
+    winBoard.send("new");
+    UciSession uci;
+    std::string moves;
+    std::uint64_t previousCount = 0;
+    for (int ply = 0; ply < 24; ++ply) {
+        const std::string searched = winBoard.choice.getWinBoard()->getBoard()->toString();
+        const std::vector<std::string> wb = winBoard.send("go");
+        ASSERT_EQ(wb.size(), 3U) << "ply " << ply << ": " << testing::PrintToString(wb);
+        ASSERT_TRUE(isDecimal(wb[0]));
+        ASSERT_TRUE(wb[1].starts_with("move "));
+        const std::string played = wb[1].substr(std::string_view("move ").size());
+        const std::uint64_t count = std::stoull(wb[0]);
+
+        EXPECT_TRUE(
+            uci.send("position startpos" + (moves.empty() ? "" : " moves" + moves)).empty());
+        const std::vector<std::string> reply = uci.send("go");
+        ASSERT_EQ(reply.size(), 2U) << "ply " << ply;
+        const Info info = readInfo(reply[0]);
+        EXPECT_EQ(reply[1], "bestmove " + played) << "ply " << ply;
+        EXPECT_EQ(info.pv, played);
+        EXPECT_EQ(info.nodes, count - previousCount) << "ply " << ply;
+        previousCount = count;
+        moves.append(" ").append(played);
+    }
+}
+
+// Throws from the search, to show how a failure ends a UCI session.
+class FailingStrategy final : public Strategy {
+  public:
+    std::optional<Move> makeMove(const Board&) override {
+        throw std::runtime_error("the search broke");
+    }
+    double getRootValue() const override { return 0; }
+    std::uint64_t getNodesSearched() const override { return 0; }
+};
+
+TEST(UciOstrel, ReportsAFailureAsInfoStringsAndStops) {
+    Session s;
+    s.replacement = std::make_unique<FailingStrategy>();
+    std::string input = "uci\ngo\nisready\n";
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(CommandLoop(nullptr).run(in, s.choice), 1);
+    std::fclose(in);
+    const std::vector<std::string> lines = splitCrLf(s.out.str());
+    ASSERT_EQ(lines.size(), 5U) << s.out.str();
+    EXPECT_EQ(lines[2], "uciok");
+    EXPECT_EQ(lines[3], "info string Error (failure): the search broke");
+    EXPECT_EQ(lines[4], "info string     while handling the line \"go\"");
+}
+
+}  // namespace
+}  // namespace ostrel::test
