@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "ostrel/AdvancedEvaluator.h"
+#include "ostrel/FenReader.h"
 #include "ostrel/Figure.h"
 #include "ostrel/LineText.h"
-#include "ostrel/Position.h"
 #include "ostrel/ReplyText.h"
+#include "ostrel/Version.h"
 
 namespace ostrel {
 
 namespace {
-
-constexpr std::string_view VERSION = "1.0.0";
 
 // The arguments of "go" that take a number, and those that stand alone.
 constexpr std::array<std::string_view, 9> NUMBER_ARGUMENTS{
@@ -140,8 +139,20 @@ void UciOstrel::position(std::string_view text, Words args) {
     std::size_t next = 1;
     Board start;
     if (args[0] == "fen") {
-        reject("position fen is not read yet", text);
-        return;
+        // The FEN's fields run up to "moves" or the end of the line.
+        std::string fen;
+        for (; next < args.size() && args[next] != "moves"; ++next) {
+            if (!fen.empty()) {
+                fen += ' ';
+            }
+            fen += args[next];
+        }
+        FenReader::Result read = FenReader::read(fen);
+        if (!read.board) {
+            reject("illegal position (" + read.error + ")", text);
+            return;
+        }
+        start = *read.board;
     }
     if (next < args.size()) {
         if (args[next] != "moves") {

@@ -104,7 +104,7 @@ class Driver {
     std::unique_ptr<WinBoardOstrel> driver;
 };
 
-// Hands `input` to run() as the engine's standard input and returns run()'s result.
+// Hands `input` to the command loop as the engine's standard input and returns its result.
 int runOn(Driver& d, std::string input) {
     std::FILE* in = fmemopen(input.data(), input.size(), "r");
     EXPECT_NE(in, nullptr);
@@ -601,7 +601,7 @@ TEST(WinBoardOstrel, WritesTheEnginesMoves) {
     }
 }
 
-// run() reads the lines of a stream, handles them one by one and stops at "quit".
+// The command loop reads the lines of a stream, hands them over one by one and stops at "quit".
 TEST(WinBoardOstrel, RunHandlesInputUntilQuit) {
     Driver d;
     EXPECT_EQ(runOn(d, "xboard\nnew\nforce\ne2e4\ne7e5\nprint\nquit\nprint\n"), 0);

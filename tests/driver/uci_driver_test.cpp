@@ -135,6 +135,11 @@ TEST(UciOstrel, RejectsMalformedLinesAndChangesNothing) {
         {"position startpos moves e2e4e", "not a legal move here: e2e4e"},
         {"position startpos moves i2i4", "not a legal move here: i2i4"},
         {"position startpos moves 0000", "not a legal move here: 0000"},
+        {"position fen", "illegal position"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "illegal position"},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+         "illegal position"},
+        {"position fen 8/P7/8/8/8/8/k7/7K w - - 0 1 moves a7a8k", "not a legal move here: a7a8k"},
         {"go depth", "depth takes a whole number"},
         {"go wtime x", "wtime takes a whole number"},
         {"go movetime 99999999999999999999", "movetime takes a whole number"},
@@ -226,10 +231,20 @@ TEST(UciOstrel, ReadsCastlingPromotionsAndEnPassant) {
          "Q..qkbnr\n..pppppp\n..n.....\n........\n........\n........\n.PPPPPPP\nRNBQKBNR\n"},
         {"e2e4 a7a6 e4e5 d7d5 e5d6",
          "rnbqkbnr\n.pp.pppp\np..P....\n........\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        {"fen 8/P7/8/8/8/8/k7/7K w - - 0 1 moves a7a8n",
+         "N.......\n........\n........\n........\n........\n........\nk.......\n.......K\n"},
+        // The FEN's en passant square allows the capture.
+        {"fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6",
+         "rnbqkbnr\nppp.p.pp\n.....P..\n...p....\n........\n........\nPPPP.PPP\nRNBQKBNR\n"},
+        {"fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1",
+         "....k...\n........\n........\n........\n........\n........\n........\n.....RK.\n"},
     };
     for (const Case& c : cases) {
         UciSession s;
-        EXPECT_TRUE(s.send(std::string("position startpos moves ") + c.moves).empty()) << c.moves;
+        const std::string moves = c.moves;
+        const std::string line =
+            moves.starts_with("fen ") ? "position " + moves : "position startpos moves " + moves;
+        EXPECT_TRUE(s.send(line).empty()) << line;
         EXPECT_EQ(s.board().toString(), c.boardAfter) << c.moves;
     }
     // The same capture a move late is refused.
@@ -240,7 +255,19 @@ TEST(UciOstrel, ReadsCastlingPromotionsAndEnPassant) {
     EXPECT_TRUE(reply[0].starts_with("info string not a legal move here: e5f6")) << reply[0];
 }
 
-// A mate found: "score mate 1". Mated: "bestmove 0000" with "score mate 0".
+// The engine's own promotion is to a queen, written with its letter.
+TEST(UciOstrel, WritesTheEnginesPromotionWithItsLetter) {
+    UciSession s;
+    s.send("position fen 8/P7/8/8/8/8/k7/7K w - - 0 1");
+    const std::vector<std::string> reply = s.send("go");
+    ASSERT_EQ(reply.size(), 2U);
+    EXPECT_EQ(readInfo(reply[0]).pv, "a7a8q");
+    EXPECT_EQ(reply[1], "bestmove a7a8q");
+}
+
+// Mating: "score mate 1" when the opponent has no reply, "mate 2" when the mate comes with the
+// next move. Mated: "mate -1" while a valid move remains, which is played though the search
+// keeps none (UCI has no resignation), and "bestmove 0000" with "mate 0" when none remains.
 TEST(UciOstrel, WritesMatesAndTheNullMove) {
     UciSession s;
     s.send("position startpos moves f2f3 e7e5 g2g4");
@@ -256,6 +283,20 @@ TEST(UciOstrel, WritesMatesAndTheNullMove) {
     EXPECT_EQ(info.score, "mate 0");
     EXPECT_EQ(info.pv, "");
     EXPECT_EQ(reply[1], "bestmove 0000");
+
+    // Rb1-g1 and then Ra6-h6.
+    s.send("position fen 8/7k/R7/8/8/8/8/KR6 w - - 0 1");
+    reply = s.send("go");
+    ASSERT_EQ(reply.size(), 2U);
+    EXPECT_EQ(readInfo(reply[0]).score, "mate 2");
+    EXPECT_EQ(reply[1], "bestmove b1g1");
+
+    // Every white move is met by a mate; the first valid one is played.
+    s.send("position fen 8/8/8/8/8/1q6/2k4P/K7 w - - 0 1");
+    reply = s.send("go");
+    ASSERT_EQ(reply.size(), 2U);
+    EXPECT_EQ(readInfo(reply[0]).score, "mate -1");
+    EXPECT_EQ(reply[1], "bestmove h2h3");
 }
 
 TEST(UciOstrel, ScoresInCentipawnsOrMateDistances) {
