@@ -409,5 +409,31 @@ TEST(UciOstrel, ReportsAFailureAsInfoStringsAndStops) {
     EXPECT_EQ(lines[4], "info string     while handling the line \"go\"");
 }
 
+// Quoted text is escaped and cut as in every reply, and a line too long to keep changes nothing.
+TEST(UciOstrel, QuotesEscapedAndRefusesOverlongLines) {
+    UciSession s;
+    std::vector<std::string> reply = s.send("foo\rbestmove\x01 e2e4");
+    ASSERT_EQ(reply.size(), 1U);
+    EXPECT_EQ(reply[0], "info string unknown command: foo\\rbestmove\\x01 e2e4");
+    reply = s.send("position startpos moves e2e4 " + std::string(100, 'e'));
+    ASSERT_EQ(reply.size(), 1U);
+    EXPECT_TRUE(reply[0].ends_with("...")) << reply[0];
+    EXPECT_LT(reply[0].size(), 250U);
+
+    Session loop;
+    const std::string start = "position startpos moves e2e4 ";
+    std::string input = "uci\n" + start + std::string(200, 'x') + "\ngo\n";
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(CommandLoop(nullptr).run(in, loop.choice, 64), 0);
+    std::fclose(in);
+    const std::vector<std::string> lines = splitCrLf(loop.out.str());
+    ASSERT_EQ(lines.size(), 6U) << loop.out.str();
+    EXPECT_EQ(lines[3],
+              "info string line too long: " + start + std::string(64 - start.size(), 'x') + "...");
+    // The position was not set: White is still to move.
+    EXPECT_EQ(lines[5], "bestmove e2e4");
+}
+
 }  // namespace
 }  // namespace ostrel::test
