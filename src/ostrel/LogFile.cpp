@@ -1,11 +1,14 @@
 #include "ostrel/LogFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
-#include <cstdio>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,34 +57,108 @@ LogFile::LogFile(const std::string& path, std::string& warning) {
 
 #ifdef _WIN32
 
+namespace {
+
+// The system's text for an error code, without its closing period and line end.
+std::string systemMessage(DWORD code) {
+    char* text = nullptr;
+    const DWORD size = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = size > 0 ? std::string(text, size) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+// Full access for the user running the engine and none for anyone else, given to the file
+// when it is created; null when the system cannot build it, and the folder's defaults then
+// apply.
+PSECURITY_DESCRIPTOR userOnly() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return nullptr;
+    }
+    // A TOKEN_USER with room for the longest SID.
+    alignas(TOKEN_USER) char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    const bool known =
+        GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size) != FALSE;
+    CloseHandle(token);
+    char* sid = nullptr;
+    if (!known || !ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid)) {
+        return nullptr;
+    }
+    const std::string sddl = std::string("D:P(A;;FA;;;") + sid + ")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr)) {
+        return nullptr;
+    }
+    return descriptor;
+}
+
+}  // namespace
+
 std::string LogFile::defaultPath() {
     return "c:\\temp\\log.txt";
 }
 
 LogFile::Outcome LogFile::openOne(const std::string& path, std::string& reason) {
-    stream = std::fopen(path.c_str(), "wb");
-    if (stream == nullptr) {
-        reason = path + " cannot be opened: " + std::strerror(errno);
+    // Opened without being emptied, so that a link in its place is seen before anything is
+    // written: a reparse point (symbolic link, junction) is opened as itself and refused. While
+    // the engine runs, other processes may read the file but not write it: another engine
+    // finds it in use, as a lock would show on POSIX systems.
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), userOnly(), FALSE};
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &security, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const DWORD openError = GetLastError();
+    LocalFree(security.lpSecurityDescriptor);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (openError == ERROR_SHARING_VIOLATION) {
+            return Outcome::LOCKED;
+        }
+        reason = path + " cannot be opened: " + systemMessage(openError);
         return Outcome::REFUSED;
     }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) {
+        reason = path + " is not a regular file";
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        reason = path + " is a symbolic link or junction, which a log is never opened through";
+    } else if (!SetEndOfFile(file)) {
+        reason = path + " cannot be emptied: " + systemMessage(GetLastError());
+    }
+    if (!reason.empty()) {
+        CloseHandle(file);
+        return Outcome::REFUSED;
+    }
+    handle = file;
     return Outcome::OPENED;
 }
 
 LogFile::~LogFile() {
-    if (stream != nullptr) {
-        std::fclose(static_cast<std::FILE*>(stream));
+    if (handle != nullptr) {
+        CloseHandle(handle);
     }
 }
 
 bool LogFile::isOpen() const {
-    return stream != nullptr;
+    return handle != nullptr;
 }
 
 void LogFile::write(std::string_view text) {
-    if (stream != nullptr) {
-        auto* file = static_cast<std::FILE*>(stream);
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fflush(file);
+    while (handle != nullptr && !text.empty()) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1U << 30));
+        if (!WriteFile(handle, text.data(), size, &written, nullptr) || written == 0) {
+            return;
+        }
+        text.remove_prefix(written);
     }
 }
 

@@ -46,7 +46,8 @@ class LogFile final {
     Outcome openOne(const std::string& path, std::string& reason);
 
 #ifdef _WIN32
-    void* stream = nullptr;
+    // The file's HANDLE.
+    void* handle = nullptr;
 #else
     int fd = -1;
 #endif

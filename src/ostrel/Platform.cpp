@@ -2,7 +2,13 @@
 
 #include <csignal>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,8 +19,21 @@ namespace ostrel {
 
 #ifdef _WIN32
 
+namespace {
+
+// Claims the console's interrupt events, so the default handler does not end the process;
+// closing the console, logging off and shutting down are left to the default.
+BOOL WINAPI ignoreInterruptEvent(DWORD event) {
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+}  // namespace
+
 void Platform::start() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
     std::signal(SIGINT, SIG_IGN);
+    SetConsoleCtrlHandler(ignoreInterruptEvent, TRUE);
 }
 
 #else

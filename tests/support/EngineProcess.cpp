@@ -149,12 +149,13 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-EngineSession::EngineSession(const std::string& program, const std::vector<std::string>& env) {
+EngineSession::EngineSession(const std::string& program, const std::vector<std::string>& env,
+                             const std::vector<std::string>& args) {
     int inPipe[2];
     int outPipe[2];
     check(pipe(inPipe) == 0 && pipe(outPipe) == 0, "pipe");
     const int devNull = open("/dev/null", O_WRONLY);
-    child = spawn(program, {}, env, inPipe[0], outPipe[1], devNull);
+    child = spawn(program, args, env, inPipe[0], outPipe[1], devNull);
     close(devNull);
     close(inPipe[0]);
     close(outPipe[1]);

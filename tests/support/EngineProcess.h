@@ -34,7 +34,8 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 // A running engine with pipes, for tests that talk to it line by line.
 class EngineSession {
   public:
-    EngineSession(const std::string& program, const std::vector<std::string>& env);
+    EngineSession(const std::string& program, const std::vector<std::string>& env,
+                  const std::vector<std::string>& args = {});
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
     ~EngineSession();
