@@ -173,9 +173,10 @@ TEST_F(Wine, LogInUseIsLeftAlone) {
     const ProcessResult second = runEngineUnderWine("new\nprint\nquit\n");
     EXPECT_EQ(second.exitStatus, 0);
     EXPECT_EQ(second.out, INITIAL_BOARD + "\r\n");
+    // Standard error keeps the text mode: the warning is for people, with a Windows line end.
     EXPECT_EQ(second.err,
               "ostrel: warning: the log c:\\temp\\log.txt is in use by another running engine; "
-              "logging to c:\\temp\\log-2.txt instead\n");
+              "logging to c:\\temp\\log-2.txt instead\r\n");
     const std::string secondLog = readFile((C_TEMP / "log-2.txt").string());
     EXPECT_EQ(secondLog.substr(secondLog.find("\r\n") + 2), "new\n\r\nprint\n\r\nquit\n\r\n");
     first.send("print\nquit\n");
