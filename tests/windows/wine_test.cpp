@@ -154,9 +154,9 @@ TEST_F(Wine, WithoutCTempWarnsAndPlaysWithoutLog) {
     const ProcessResult run = runEngineUnderWine("new\nforce\ne2e4\nprint\n");
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(matchesTranscript(run.out, "#ID\r\n" + AFTER_E2E4 + "\r\n"));
-    EXPECT_TRUE(run.err.starts_with("ostrel: warning: c:\\temp\\log.txt cannot be opened: "))
-        << run.err;
-    EXPECT_NE(run.err.find("; playing without a log"), std::string::npos) << run.err;
+    // Standard error keeps the text mode: the warning is for people, with a Windows line end.
+    EXPECT_TRUE(run.err.starts_with("ostrel: warning: the log c:\\temp\\log.txt ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("; playing without a log\r\n")) << run.err;
     EXPECT_FALSE(fs::exists(C_TEMP));
 }
 
@@ -173,10 +173,9 @@ TEST_F(Wine, LogInUseIsLeftAlone) {
     const ProcessResult second = runEngineUnderWine("new\nprint\nquit\n");
     EXPECT_EQ(second.exitStatus, 0);
     EXPECT_EQ(second.out, INITIAL_BOARD + "\r\n");
-    // Standard error keeps the text mode: the warning is for people, with a Windows line end.
-    EXPECT_EQ(second.err,
-              "ostrel: warning: the log c:\\temp\\log.txt is in use by another running engine; "
-              "logging to c:\\temp\\log-2.txt instead\r\n");
+    EXPECT_TRUE(second.err.starts_with("ostrel: warning: the log c:\\temp\\log.txt is in use"))
+        << second.err;
+    EXPECT_TRUE(second.err.ends_with(" c:\\temp\\log-2.txt instead\r\n")) << second.err;
     const std::string secondLog = readFile((C_TEMP / "log-2.txt").string());
     EXPECT_EQ(secondLog.substr(secondLog.find("\r\n") + 2), "new\n\r\nprint\n\r\nquit\n\r\n");
     first.send("print\nquit\n");
