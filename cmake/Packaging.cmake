@@ -47,6 +47,8 @@ else()
 
     # Manual pages and the changelog are installed compressed, as Debian wants them: gzip
     # with the best compression and no name or time stamp inside.
+    # The shell redirection needs the folder, which not every generator creates for an output.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
     set(compressed)
     foreach(source doc/ostrel.6 doc/ostrel-perft.6 doc/ostrel-bench.6 packaging/changelog)
         get_filename_component(name ${source} NAME)
