@@ -1,8 +1,10 @@
 #pragma once
 
-#include <array>
+#include <cstdint>
 
 #include "ostrel/Evaluator.h"
+#include "ostrel/PieceSets.h"
+#include "ostrel/Types.h"
 
 namespace ostrel {
 
@@ -12,9 +14,6 @@ namespace ostrel {
 class AdvancedEvaluator final : public Evaluator {
   public:
     static constexpr double INF = 1e10;
-
-    static constexpr std::array<double, Figure::COUNT> figureValues{
-        0.0, 10000.0, 9.0, 3.0, 3.0, 5.0, 1.0, -10000.0, -9.0, -3.0, -3.0, -5.0, -1.0};
 
     double evaluate(const Board& board) override;
     double evaluate(const Board& board, const AttackDiagram& diagram) override {
@@ -56,7 +55,7 @@ inline double AdvancedEvaluator::evaluateMaterialAndAttacks(const PieceSets& set
 inline double AdvancedEvaluator::evaluateCenterPawns(const PieceSets& sets, double s) {
     // d4, e4, d5 and e5 in ascending order, as the additions round and their order shows; a
     // square holds at most one pawn, so each adds or subtracts once at most.
-    constexpr Bitboard CENTRE = squareBit(27) | squareBit(28) | squareBit(35) | squareBit(36);
+    constexpr Bitboard CENTRE = squareBit(D4) | squareBit(E4) | squareBit(D5) | squareBit(E5);
     const Bitboard white = sets.of(Figure::WP);
     for (Bitboard b = (white | sets.of(Figure::BP)) & CENTRE; b != 0; b &= b - 1) {
         s += (white & b & -b) != 0 ? 0.2 : -0.2;

@@ -22,14 +22,7 @@ bool AdvancedMoveValidator::checkMove(const Board& board, const Move& move) cons
 }
 
 bool AdvancedMoveValidator::checkMove(const Board& board, const AttackDiagram& diagram) {
-    const int king = board.getWhiteToMove() ? Figure::BK : Figure::WK;
-    int kingSquare = 0;
-    for (int sq = 0; sq < Board::SIZE; ++sq) {
-        if (board.figureAt(sq) == king) {
-            kingSquare = sq;
-        }
-    }
-    return diagram.attackedBy(board.getWhiteToMove() ? 1 : -1, kingSquare);
+    return diagram.isCheckTo(~board.sideToMove());
 }
 
 }  // namespace ostrel

@@ -1,10 +1,12 @@
 #include "ostrel/AttackDiagram.h"
 
+#include "ostrel/AttackTables.h"
+#include "ostrel/Figure.h"
+
 namespace ostrel {
 
-AttackDiagram::Counts AttackDiagram::counts(int side) const {
-    const int offset = side == 0 ? 0 : Figure::BK - Figure::WK;
-    const int pawnSide = side == 0 ? AttackTables::WHITE : AttackTables::BLACK;
+AttackDiagram::Counts AttackDiagram::counts(Color color) const {
+    const int offset = Figure::offset(color);
     const Bitboard occ = sets.occupied();
     Counts result{};
     auto add = [&result](Bitboard reached) {
@@ -32,7 +34,7 @@ AttackDiagram::Counts AttackDiagram::counts(int side) const {
                     add(AttackTables::rook(sq, occ));
                     break;
                 default:
-                    add(AttackTables::pawn(pawnSide, sq));
+                    add(AttackTables::pawn(color, sq));
                     break;
             }
         }

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "ostrel/AttackTables.h"
-#include "ostrel/Figure.h"
+#include "ostrel/Attacks.h"
 #include "ostrel/PieceSets.h"
+#include "ostrel/Types.h"
 
 namespace ostrel {
 
@@ -23,25 +23,26 @@ class AttackDiagram final {
   public:
     using Counts = std::array<std::int32_t, 64>;
 
-    Counts getWhiteAttacks() const { return counts(0); }
-    Counts getBlackAttacks() const { return counts(1); }
+    Counts getWhiteAttacks() const { return counts(Color::WHITE); }
+    Counts getBlackAttacks() const { return counts(Color::BLACK); }
 
-    bool isCheckToWhite() const { return sets.isCheckTo(1); }
-    bool isCheckToBlack() const { return sets.isCheckTo(-1); }
+    bool isCheckToWhite() const { return Attacks::isCheckTo(sets, Color::WHITE); }
+    bool isCheckToBlack() const { return Attacks::isCheckTo(sets, Color::BLACK); }
+    // Whether the colour's king stands on a square the other colour reaches.
+    bool isCheckTo(Color color) const { return Attacks::isCheckTo(sets, color); }
 
-    // Whether a piece of the colour (1 white, -1 black) reaches square sq: its count is above 0.
-    bool attackedBy(int color, int sq) const { return sets.attackedBy(color, sq); }
+    // Whether a piece of the colour reaches square sq: its count is above 0.
+    bool attackedBy(Color color, int sq) const { return Attacks::attackedBy(sets, color, sq); }
 
-    // The sums of the 64 counts of each colour.
-    int getWhiteTotal() const { return sets.total(0); }
-    int getBlackTotal() const { return sets.total(1); }
+    // The sums of the 64 counts of each colour: their attack totals.
+    int getWhiteTotal() const { return Attacks::attackTotal(sets, Color::WHITE); }
+    int getBlackTotal() const { return Attacks::attackTotal(sets, Color::BLACK); }
 
   private:
     friend class AttackDiagramBuilder;
     explicit AttackDiagram(const PieceSets& sets) : sets(sets) {}
 
-    // side: 0 white, 1 black.
-    Counts counts(int side) const;
+    Counts counts(Color color) const;
 
     PieceSets sets;
 };

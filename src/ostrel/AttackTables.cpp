@@ -1,127 +1,103 @@
 #include "ostrel/AttackTables.h"
 
+#include <bit>
 #include <stdexcept>
+
+#include "ostrel/Figure.h"
+#include "ostrel/Position.h"
 
 namespace ostrel {
 
 namespace {
 
-constexpr bool onBoard(int row, int column) {
-    return row >= 0 && row < 8 && column >= 0 && column < 8;
+// The square a step of (rows, columns) from sq reaches, or -1 off the board.
+constexpr int stepFrom(int sq, int rows, int columns) {
+    return Position::getPosition(sq / Position::LEN + rows, sq % Position::LEN + columns);
 }
 
 template <std::size_t N>
 constexpr Bitboard stepSet(int sq, const std::array<int, N>& rows, const std::array<int, N>& cols) {
     Bitboard set = 0;
     for (std::size_t k = 0; k < N; ++k) {
-        const int row = sq / 8 + rows[k];
-        const int column = sq % 8 + cols[k];
-        if (onBoard(row, column)) {
-            set |= squareBit(row * 8 + column);
+        const int target = stepFrom(sq, rows[k], cols[k]);
+        if (target >= 0) {
+            set |= squareBit(target);
         }
     }
     return set;
 }
 
 constexpr int bitCount(Bitboard b) {
-    int n = 0;
-    for (; b != 0; b &= b - 1) {
-        ++n;
+    return std::popcount(b);
+}
+
+// What a slider moving along the directions (rows[k], columns[k]) reaches from sq: each ray up
+// to and including its first occupied square.
+template <std::size_t N>
+constexpr Bitboard rayWalk(int sq, Bitboard occupied, const std::array<int, N>& rows,
+                           const std::array<int, N>& columns) {
+    Bitboard set = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        int row = sq / Position::LEN + rows[k];
+        int column = sq % Position::LEN + columns[k];
+        for (int target = Position::getPosition(row, column); target >= 0;
+             target = Position::getPosition(row, column)) {
+            set |= squareBit(target);
+            if ((occupied & squareBit(target)) != 0) {
+                break;
+            }
+            row += rows[k];
+            column += columns[k];
+        }
     }
-    return n;
+    return set;
+}
+
+// The rays' squares whose occupancy matters: each ray without its last square.
+template <std::size_t N>
+constexpr Bitboard relevantMask(int sq, const std::array<int, N>& rows,
+                                const std::array<int, N>& columns) {
+    Bitboard set = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        for (int target = stepFrom(sq, rows[k], columns[k]);
+             target >= 0 && stepFrom(target, rows[k], columns[k]) >= 0;
+             target = stepFrom(target, rows[k], columns[k])) {
+            set |= squareBit(target);
+        }
+    }
+    return set;
 }
 
 constexpr AttackTables::StepTables makeStepTables() {
-    constexpr std::array<int, 8> knightRows{1, 1, -1, -1, 2, 2, -2, -2};
-    constexpr std::array<int, 8> knightCols{2, -2, 2, -2, 1, -1, 1, -1};
-    constexpr std::array<int, 8> kingRows{1, 1, 1, -1, -1, -1, 0, 0};
-    constexpr std::array<int, 8> kingCols{0, 1, -1, 0, 1, -1, 1, -1};
-    constexpr std::array<int, 2> whitePawnRows{1, 1};
-    constexpr std::array<int, 2> blackPawnRows{-1, -1};
-    constexpr std::array<int, 2> pawnCols{-1, 1};
     AttackTables::StepTables t{};
     for (int sq = 0; sq < 64; ++sq) {
         const auto i = static_cast<std::size_t>(sq);
-        t.knight[i] = stepSet(sq, knightRows, knightCols);
-        t.king[i] = stepSet(sq, kingRows, kingCols);
-        t.pawn[AttackTables::WHITE][i] = stepSet(sq, whitePawnRows, pawnCols);
-        t.pawn[AttackTables::BLACK][i] = stepSet(sq, blackPawnRows, pawnCols);
-        for (int k = 1; k < 8; ++k) {
-            for (const auto& [dr, dc] : {std::array<int, 2>{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
-                if (onBoard(sq / 8 + k * dr, sq % 8 + k * dc)) {
-                    t.bishopRays[i] |= squareBit((sq / 8 + k * dr) * 8 + sq % 8 + k * dc);
-                }
-            }
-            for (const auto& [dr, dc] : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                if (onBoard(sq / 8 + k * dr, sq % 8 + k * dc)) {
-                    t.rookRays[i] |= squareBit((sq / 8 + k * dr) * 8 + sq % 8 + k * dc);
-                }
-            }
-        }
-        for (const auto& [dr, dc] : {std::array<int, 2>{1, 1},
-                                     {1, -1},
-                                     {-1, 1},
-                                     {-1, -1},
-                                     {1, 0},
-                                     {-1, 0},
-                                     {0, 1},
-                                     {0, -1}}) {
+        t.knight[i] = stepSet(sq, Figure::dxKnight, Figure::dyKnigth);
+        t.king[i] = stepSet(sq, Figure::dxKing, Figure::dyKing);
+        t.pawn[sideIndex(Color::WHITE)][i] = stepSet(sq, Figure::dxWhitePawn, Figure::dyWhitePawn);
+        t.pawn[sideIndex(Color::BLACK)][i] = stepSet(sq, Figure::dxBlackPawn, Figure::dyBlackPawn);
+        t.bishopRays[i] = rayWalk(sq, 0, Figure::dxBishop, Figure::dyBishop);
+        t.rookRays[i] = rayWalk(sq, 0, Figure::dxRook, Figure::dyRook);
+        for (std::size_t d = 0; d < Figure::dxQueen.size(); ++d) {
             Bitboard passed = 0;
-            for (int k = 1; onBoard(sq / 8 + k * dr, sq % 8 + k * dc); ++k) {
-                const int target = (sq / 8 + k * dr) * 8 + sq % 8 + k * dc;
+            for (int target = stepFrom(sq, Figure::dxQueen[d], Figure::dyQueen[d]); target >= 0;
+                 target = stepFrom(target, Figure::dxQueen[d], Figure::dyQueen[d])) {
                 t.between[i][static_cast<std::size_t>(target)] = passed;
                 passed |= squareBit(target);
             }
         }
         // Kings, pawns and knights reach the same squares whatever the occupancy.
-        const auto king = static_cast<std::uint8_t>(bitCount(t.king[i]));
-        const auto knight = static_cast<std::uint8_t>(bitCount(t.knight[i]));
-        t.stepReach[1][i] = t.stepReach[7][i] = king;
-        t.stepReach[4][i] = t.stepReach[10][i] = knight;
-        t.stepReach[6][i] = static_cast<std::uint8_t>(bitCount(t.pawn[AttackTables::WHITE][i]));
-        t.stepReach[12][i] = static_cast<std::uint8_t>(bitCount(t.pawn[AttackTables::BLACK][i]));
+        for (const Color color : {Color::WHITE, Color::BLACK}) {
+            auto reach = [&](PieceKind kind) -> std::uint8_t& {
+                return t.stepReach[static_cast<std::size_t>(Figure::code(color, kind))][i];
+            };
+            reach(PieceKind::KING) = static_cast<std::uint8_t>(bitCount(t.king[i]));
+            reach(PieceKind::KNIGHT) = static_cast<std::uint8_t>(bitCount(t.knight[i]));
+            reach(PieceKind::PAWN) =
+                static_cast<std::uint8_t>(bitCount(t.pawn[sideIndex(color)][i]));
+        }
     }
     return t;
-}
-
-struct Direction {
-    int row;
-    int column;
-};
-
-constexpr std::array<Direction, 4> ROOK_DIRECTIONS{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
-constexpr std::array<Direction, 4> BISHOP_DIRECTIONS{{{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
-
-Bitboard rayWalk(int sq, Bitboard occupied, const std::array<Direction, 4>& directions) {
-    Bitboard set = 0;
-    for (const Direction& d : directions) {
-        int row = sq / 8 + d.row;
-        int column = sq % 8 + d.column;
-        while (onBoard(row, column)) {
-            const Bitboard bit = squareBit(row * 8 + column);
-            set |= bit;
-            if ((occupied & bit) != 0) {
-                break;
-            }
-            row += d.row;
-            column += d.column;
-        }
-    }
-    return set;
-}
-
-Bitboard relevantMask(int sq, const std::array<Direction, 4>& directions) {
-    Bitboard set = 0;
-    for (const Direction& d : directions) {
-        int row = sq / 8 + d.row;
-        int column = sq % 8 + d.column;
-        while (onBoard(row + d.row, column + d.column)) {
-            set |= squareBit(row * 8 + column);
-            row += d.row;
-            column += d.column;
-        }
-    }
-    return set;
 }
 
 // Found by tools/find_magics.cpp, a fixed-seed random search; each maps every occupancy of its
@@ -163,64 +139,88 @@ constexpr std::array<Bitboard, 64> BISHOP_FACTORS{
     0x0104000012a02200ULL, 0x0200881003300100ULL, 0x0140400202840100ULL, 0x0402020801010201ULL,
 };
 
-// Fills the tables for one kind of slider from `offset` on, checking every slot it writes.
-std::array<AttackTables::Magic, 64> fill(const std::array<Direction, 4>& directions,
-                                         const std::array<Bitboard, 64>& factors,
-                                         std::size_t offset, AttackTables::SliderTables& tables) {
+// What tells one kind of slider from the other when its tables are made.
+struct SliderKind {
+    const std::array<int, 4>& rows;
+    const std::array<int, 4>& columns;
+    const std::array<Bitboard, 64>& factors;
+    // Where the kind's attack sets start in SliderTables::attacks.
+    std::size_t offset;
+};
+
+constexpr SliderKind ROOK{Figure::dxRook, Figure::dyRook, ROOK_FACTORS, 0};
+constexpr SliderKind BISHOP{Figure::dxBishop, Figure::dyBishop, BISHOP_FACTORS,
+                            AttackTables::ROOK_ENTRIES};
+
+constexpr std::array<AttackTables::Magic, 64> makeMagics(const SliderKind& kind) {
     std::array<AttackTables::Magic, 64> magics{};
+    std::size_t offset = kind.offset;
     for (int sq = 0; sq < 64; ++sq) {
         const auto i = static_cast<std::size_t>(sq);
         AttackTables::Magic& m = magics[i];
-        m.mask = relevantMask(sq, directions);
-        m.factor = factors[i];
+        m.mask = relevantMask(sq, kind.rows, kind.columns);
+        m.factor = kind.factors[i];
         const int bits = bitCount(m.mask);
         m.shift = static_cast<std::uint32_t>(64 - bits);
         m.offset = static_cast<std::uint32_t>(offset);
-        Bitboard subset = 0;
-        do {  // every subset of the mask, by the carry-rippler trick
-            const auto slot = offset + static_cast<std::size_t>((subset * m.factor) >> m.shift);
-            const Bitboard attacks = rayWalk(sq, subset, directions);
-            if (tables.attacks[slot] != 0 && tables.attacks[slot] != attacks) {
-                throw std::logic_error("sliding attack tables: colliding multiplier");
-            }
-            tables.attacks[slot] = attacks;
-            const auto count = static_cast<std::uint8_t>(bitCount(attacks));
-            const Bitboard product = subset * m.factor;
-            if (&directions == &ROOK_DIRECTIONS) {
-                tables.rookCounts[i][product >> (64 - AttackTables::ROOK_COUNT_BITS)] = count;
-            } else {
-                tables.bishopCounts[i][product >> (64 - AttackTables::BISHOP_COUNT_BITS)] = count;
-            }
-            subset = (subset - m.mask) & m.mask;
-        } while (subset != 0);
         offset += std::size_t{1} << bits;
     }
     return magics;
 }
 
+// Fills one kind's attack sets and square counts, counts indexed by the top `CountBits` bits of
+// the product. A multiplier that sent two occupancies with different attack sets to one slot
+// stops the compiler.
+template <int CountBits>
+constexpr void fill(const SliderKind& kind, const std::array<AttackTables::Magic, 64>& magics,
+                    AttackTables::SliderTables& tables,
+                    std::array<std::array<std::uint8_t, std::size_t{1} << CountBits>, 64>& counts) {
+    for (int sq = 0; sq < 64; ++sq) {
+        const auto i = static_cast<std::size_t>(sq);
+        const AttackTables::Magic& m = magics[i];
+        Bitboard subset = 0;
+        do {  // every subset of the mask, by the carry-rippler trick
+            const Bitboard product = subset * m.factor;
+            const auto slot = m.offset + static_cast<std::size_t>(product >> m.shift);
+            const Bitboard attacks = rayWalk(sq, subset, kind.rows, kind.columns);
+            if (tables.attacks[slot] != 0 && tables.attacks[slot] != attacks) {
+                throw std::logic_error("sliding attack tables: colliding multiplier");
+            }
+            tables.attacks[slot] = attacks;
+            counts[i][product >> (64 - CountBits)] = static_cast<std::uint8_t>(bitCount(attacks));
+            subset = (subset - m.mask) & m.mask;
+        } while (subset != 0);
+    }
+}
+
+constexpr AttackTables::SliderTables makeSliderTables() {
+    AttackTables::SliderTables tables{};
+    fill<AttackTables::ROOK_COUNT_BITS>(ROOK, makeMagics(ROOK), tables, tables.rookCounts);
+    fill<AttackTables::BISHOP_COUNT_BITS>(BISHOP, makeMagics(BISHOP), tables, tables.bishopCounts);
+    return tables;
+}
+
 }  // namespace
 
-const AttackTables::StepTables AttackTables::steps = makeStepTables();
-AttackTables::SliderTables AttackTables::sliders{};
-const std::array<AttackTables::Magic, 64> AttackTables::rookMagics =
-    fill(ROOK_DIRECTIONS, ROOK_FACTORS, 0, AttackTables::sliders);
-const std::array<AttackTables::Magic, 64> AttackTables::bishopMagics =
-    fill(BISHOP_DIRECTIONS, BISHOP_FACTORS, AttackTables::ROOK_ENTRIES, AttackTables::sliders);
+constinit const AttackTables::StepTables AttackTables::steps = makeStepTables();
+constinit const std::array<AttackTables::Magic, 64> AttackTables::rookMagics = makeMagics(ROOK);
+constinit const std::array<AttackTables::Magic, 64> AttackTables::bishopMagics = makeMagics(BISHOP);
+constinit const AttackTables::SliderTables AttackTables::sliders = makeSliderTables();
 
 Bitboard AttackTables::slowRook(int sq, Bitboard occupied) {
-    return rayWalk(sq, occupied, ROOK_DIRECTIONS);
+    return rayWalk(sq, occupied, Figure::dxRook, Figure::dyRook);
 }
 
 Bitboard AttackTables::slowBishop(int sq, Bitboard occupied) {
-    return rayWalk(sq, occupied, BISHOP_DIRECTIONS);
+    return rayWalk(sq, occupied, Figure::dxBishop, Figure::dyBishop);
 }
 
 Bitboard AttackTables::rookMask(int sq) {
-    return relevantMask(sq, ROOK_DIRECTIONS);
+    return relevantMask(sq, Figure::dxRook, Figure::dyRook);
 }
 
 Bitboard AttackTables::bishopMask(int sq) {
-    return relevantMask(sq, BISHOP_DIRECTIONS);
+    return relevantMask(sq, Figure::dxBishop, Figure::dyBishop);
 }
 
 }  // namespace ostrel

@@ -4,31 +4,25 @@
 #include <bit>
 #include <cstdint>
 
+#include "ostrel/Types.h"
+
 namespace ostrel {
-
-// A set of squares, bit n standing for square n.
-using Bitboard = std::uint64_t;
-
-constexpr Bitboard squareBit(int sq) {
-    return Bitboard{1} << sq;
-}
 
 // Which squares each piece reaches from each square, under the engine's attack rules: a slider's
 // ray ends at the first occupied square, which it reaches; a pawn reaches its two forward
 // diagonals only. Sliding attacks are looked up by magic multiplication; beside every attack set
-// the table keeps its square count, so that attack totals need no bit counting.
+// the table keeps its square count, so that attack totals need no bit counting. Every table is
+// computed by the compiler from the direction tables of Figure, so none is ever read before it
+// is filled, whatever the order of start-up.
 class AttackTables final {
   public:
     AttackTables() = delete;
 
-    static constexpr int WHITE = 0;
-    static constexpr int BLACK = 1;
-
     static Bitboard knight(int sq) { return steps.knight[static_cast<std::size_t>(sq)]; }
     static Bitboard king(int sq) { return steps.king[static_cast<std::size_t>(sq)]; }
-    // The squares a pawn of the given side (WHITE or BLACK) on sq reaches.
-    static Bitboard pawn(int side, int sq) {
-        return steps.pawn[static_cast<std::size_t>(side)][static_cast<std::size_t>(sq)];
+    // The squares a pawn of the colour on sq reaches.
+    static Bitboard pawn(Color color, int sq) {
+        return steps.pawn[sideIndex(color)][static_cast<std::size_t>(sq)];
     }
     // How many squares the piece reaches from sq when it is a king, knight or pawn (these
     // ignore occupancy); 0 for any other code.
@@ -50,7 +44,7 @@ class AttackTables final {
     static int rookCount(int sq, Bitboard occupied);
     static int bishopCount(int sq, Bitboard occupied);
 
-    // The ray walk that the magic tables are built from; slow, for building and checking.
+    // The ray walk that the magic tables are built from; slow, for checking.
     static Bitboard slowRook(int sq, Bitboard occupied);
     static Bitboard slowBishop(int sq, Bitboard occupied);
     // The squares whose occupancy can change a slider's attack set: its rays without the last.
@@ -94,7 +88,7 @@ class AttackTables final {
     static const StepTables steps;
     static const std::array<Magic, 64> rookMagics;
     static const std::array<Magic, 64> bishopMagics;
-    static SliderTables sliders;
+    static const SliderTables sliders;
 };
 
 // Rook entries first, then bishop entries: the bishop magics' offsets start after the rooks.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "ostrel/Attacks.h"
+
 namespace ostrel {
 
 BacktrackStrategy::BacktrackStrategy(MoveGenerator generator, AdvancedEvaluator evaluator,
@@ -24,11 +26,14 @@ std::optional<Move> BacktrackStrategy::makeMove(const Board& board) {
 inline double BacktrackStrategy::horizon(const Board::Successor& node, bool moverSafe) {
     ++nodesSearched;
     const PieceSets& sets = node.sets;
-    const bool moverInCheck = !moverSafe && sets.isCheckTo(node.whiteToMove ? -1 : 1);
+    // The mover is the side not to move on the successor.
+    const bool moverInCheck =
+        !moverSafe && Attacks::isCheckTo(sets, ~colorToMove(node.whiteToMove));
     if (moverInCheck) {
         return evaluator.getInf();
     }
-    return AdvancedEvaluator::score(sets, sets.total(0), sets.total(1), node.history,
+    return AdvancedEvaluator::score(sets, Attacks::attackTotal(sets, Color::WHITE),
+                                    Attacks::attackTotal(sets, Color::BLACK), node.history,
                                     node.whiteToMove);
 }
 
@@ -36,7 +41,7 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     ++nodesSearched;
     const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(board);
     // The move that led here left its mover's king to be taken.
-    if (board.getWhiteToMove() ? diagram.isCheckToBlack() : diagram.isCheckToWhite()) {
+    if (diagram.isCheckTo(~board.sideToMove())) {
         return evaluator.getInf();
     }
     if (depth == maxDepth + 1) {
@@ -49,11 +54,12 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
         // itself, or leaves a line between it and an enemy slider. Every other move is known
         // safe here, and its child needs no test.
         const PieceSets& sets = board.getSets();
-        const int mover = board.getWhiteToMove() ? 1 : -1;
-        const int king = mover == 1 ? Figure::WK : Figure::BK;
-        const int kingSquare = sets.kingSquare(king);
+        const Color mover = board.sideToMove();
         const Bitboard unsafe =
-            sets.isCheckTo(mover) ? ~Bitboard{0} : sets.pinned(mover, kingSquare) | sets.of(king);
+            Attacks::isCheckTo(sets, mover)
+                ? ~Bitboard{0}
+                : Attacks::pinned(sets, mover, Attacks::kingSquare(sets, mover)) |
+                      sets.of(mover, PieceKind::KING);
         return searchMoves(moves, depth, a, b, [&board, unsafe, this](Move move, double, double) {
             return horizon(board.successor(move), (unsafe & squareBit(move.getFrom())) == 0);
         });

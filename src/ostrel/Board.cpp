@@ -1,5 +1,6 @@
 #include "ostrel/Board.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -7,27 +8,9 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::array<int, 8> BACK_RANK{Figure::WR, Figure::WN, Figure::WB, Figure::WQ,
-                                       Figure::WK, Figure::WB, Figure::WN, Figure::WR};
-
-// The code an opponent's promotion letter asks for, in the mover's colour; a queen by default.
-int promotedFigure(char letter, bool white) {
-    int figure = Figure::WQ;
-    switch (letter) {
-        case 'r':
-            figure = Figure::WR;
-            break;
-        case 'b':
-            figure = Figure::WB;
-            break;
-        case 'n':
-            figure = Figure::WN;
-            break;
-        default:
-            break;
-    }
-    return white ? figure : figure + (Figure::BK - Figure::WK);
-}
+constexpr std::array<PieceKind, 8> BACK_RANK{
+    PieceKind::ROOK, PieceKind::KNIGHT, PieceKind::BISHOP, PieceKind::QUEEN,
+    PieceKind::KING, PieceKind::BISHOP, PieceKind::KNIGHT, PieceKind::ROOK};
 
 }  // namespace
 
@@ -39,12 +22,12 @@ std::uint64_t Board::newIdentity() {
 
 Board::Board() : identity(newIdentity()) {
     sets.byCode[Figure::NONE] = ~Bitboard{0};
-    for (int column = 0; column < LEN; ++column) {
-        const int back = BACK_RANK[static_cast<std::size_t>(column)];
-        setFigure(column, back);
-        setFigure(8 + column, Figure::WP);
-        setFigure(48 + column, Figure::BP);
-        setFigure(56 + column, back + (Figure::BK - Figure::WK));
+    for (const Color color : {Color::WHITE, Color::BLACK}) {
+        for (int column = 0; column < LEN; ++column) {
+            const PieceKind back = BACK_RANK[static_cast<std::size_t>(column)];
+            setFigure(homeRow(color) * LEN + column, Figure::code(color, back));
+            setFigure(pawnRow(color) * LEN + column, Figure::code(color, PieceKind::PAWN));
+        }
     }
 }
 
@@ -94,19 +77,6 @@ Board& Board::operator=(const Board& b) {
     return *this;
 }
 
-CastlingHistory Board::getHistory() const {
-    CastlingHistory h;
-    h.castledWhite = getCastledWhite();
-    h.castledBlack = getCastledBlack();
-    h.rooka1Moved = getRooka1Moved();
-    h.rooka8Moved = getRooka8Moved();
-    h.rookh1Moved = getRookh1Moved();
-    h.rookh8Moved = getRookh8Moved();
-    h.whiteKingMoved = getWhiteKingMoved();
-    h.blackKingMoved = getBlackKingMoved();
-    return h;
-}
-
 int Board::getFigure(int pos) const {
     if (pos < 0 || pos >= SIZE) {
         throw std::out_of_range("square " + std::to_string(pos) + " is outside 0..63");
@@ -121,6 +91,7 @@ void Board::setFigure(int pos, int figure) {
 }
 
 Board Board::applyMove(const Move& move) const {
+    // The copy comes first: a rejected move uses up an identity number too.
     Board next(*this);
     const int from = move.getFrom();
     const int to = move.getTo();
@@ -128,45 +99,17 @@ Board Board::applyMove(const Move& move) const {
         throw std::out_of_range("move " + std::to_string(from) + "-" + std::to_string(to) +
                                 " names a square outside 0..63");
     }
-    const int piece = figureAt(from);
-    const int captured = figureAt(to);
-    if (piece != Figure::NONE && from != to) {
-        next.sets.move(from, to, piece, captured);
-        next.field[static_cast<std::size_t>(to)] = static_cast<std::int8_t>(piece);
-        next.field[static_cast<std::size_t>(from)] = Figure::NONE;
-    } else {
-        // Whatever stood on `to` is replaced by what stood on `from`, then `from` is emptied;
-        // a move onto its own square so loses its piece.
-        next.setFigure(to, piece);
-        next.setFigure(from, Figure::NONE);
-    }
-
-    if (const int taken = enPassantVictim(from, to, piece); taken >= 0) {
-        next.setFigure(taken, Figure::NONE);
-    }
-
-    next.history |= board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
-                    board_detail::LAND_FLAGS[static_cast<std::size_t>(to)];
-
-    // The rook's part of castling, chosen by the kind and the side to move. The rook squares are
-    // written whatever stood on them.
-    if (move.getCastling() != Move::NO_CASTLING) {
-        next.castleRook(move.getCastling() == Move::CASTLING_SHORT, whiteToMove);
-    }
-
-    // Promotion is decided by the side that moves and the row reached. The engine's own
-    // promotions are queens; an opponent's text may name another piece.
-    const int landed = next.figureAt(to);
-    if (landed == Figure::WP || landed == Figure::BP) {
-        if (whiteToMove && to / LEN == 7) {
-            next.setFigure(to, promotedFigure(move.getPromotion(), true));
-        } else if (!whiteToMove && to / LEN == 0) {
-            next.setFigure(to, promotedFigure(move.getPromotion(), false));
-        }
-    }
-
+    BoardSquares squares(next);
+    next.history = play(move, squares);
     next.lastMove = move;
     next.whiteToMove = !whiteToMove;
+#if !defined(NDEBUG) || defined(OSTREL_CONSISTENCY_CHECKS)
+    if (!next.isConsistent()) {
+        std::fprintf(stderr, "ostrel: board inconsistent after the move %s\n%s",
+                     move.toString().c_str(), next.toString().c_str());
+        std::abort();
+    }
+#endif
     return next;
 }
 
@@ -185,18 +128,25 @@ int Board::enPassantVictim(int from, int to, int piece) const {
     return doubleStep && figureAt(beside) == (white ? Figure::BP : Figure::WP) ? beside : -1;
 }
 
-std::uint8_t Board::castlingFlags(bool kingSide, bool white) {
-    if (white) {
+std::uint8_t Board::castlingFlags(bool kingSide, Color color) {
+    if (color == Color::WHITE) {
         return WHITE_KING_MOVED | CASTLED_WHITE | (kingSide ? ROOK_H1_MOVED : ROOK_A1_MOVED);
     }
     return BLACK_KING_MOVED | CASTLED_BLACK | (kingSide ? ROOK_H8_MOVED : ROOK_A8_MOVED);
 }
 
-void Board::castleRook(bool kingSide, bool white) {
-    history |= castlingFlags(kingSide, white);
-    const RookJump rook = rookJump(kingSide, white);
-    setFigure(rook.to, white ? Figure::WR : Figure::BR);
-    setFigure(rook.from, Figure::NONE);
+bool Board::isConsistent() const {
+    PieceSets expected;
+    expected.byCode[Figure::NONE] = ~Bitboard{0};
+    for (int sq = 0; sq < SIZE; ++sq) {
+        const int figure = figureAt(sq);
+        if (figure < Figure::NONE || figure >= Figure::COUNT) {
+            return false;
+        }
+        expected.put(sq, Figure::NONE, figure);
+    }
+    return expected.byCode == sets.byCode && expected.stepReach == sets.stepReach &&
+           expected.material == sets.material;
 }
 
 std::string Board::toString() const {

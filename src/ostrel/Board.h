@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "ostrel/AttackTables.h"
 #include "ostrel/Figure.h"
 #include "ostrel/Move.h"
 #include "ostrel/PieceSets.h"
 #include "ostrel/Position.h"
+#include "ostrel/Types.h"
 
 namespace ostrel {
 
@@ -49,12 +49,13 @@ class Board final {
     Board& operator=(const Board& b);
     ~Board() = default;
 
-    // The code on square pos; throws std::out_of_range outside 0..63.
+    // The code on square pos, checked: throws std::out_of_range outside 0..63.
     int getFigure(int pos) const;
-    // The same without the range check, for squares known to be on the board.
+    // The code on square pos, unchecked: for squares known to be on the board.
     int figureAt(int pos) const { return field[static_cast<std::size_t>(pos)]; }
 
     bool getWhiteToMove() const { return whiteToMove; }
+    Color sideToMove() const { return colorToMove(whiteToMove); }
     bool getCastledWhite() const { return has(CASTLED_WHITE); }
     bool getCastledBlack() const { return has(CASTLED_BLACK); }
     bool getRooka1Moved() const { return has(ROOK_A1_MOVED); }
@@ -63,25 +64,19 @@ class Board final {
     bool getRookh8Moved() const { return has(ROOK_H8_MOVED); }
     bool getWhiteKingMoved() const { return has(WHITE_KING_MOVED); }
     bool getBlackKingMoved() const { return has(BLACK_KING_MOVED); }
-    CastlingHistory getHistory() const;
     const std::optional<Move>& getLastMove() const { return lastMove; }
 
     // The squares holding a code (NONE gives the empty squares).
     Bitboard pieces(int figure) const { return sets.of(figure); }
     const PieceSets& getSets() const { return sets; }
-    Bitboard whitePieces() const {
-        return sets.of(Figure::WK) | sets.of(Figure::WQ) | sets.of(Figure::WB) |
-               sets.of(Figure::WN) | sets.of(Figure::WR) | sets.of(Figure::WP);
+    // The squares holding a piece of the colour.
+    Bitboard piecesOf(Color color) const {
+        const int first = Figure::code(color, PieceKind::KING);
+        return sets.of(first) | sets.of(first + 1) | sets.of(first + 2) | sets.of(first + 3) |
+               sets.of(first + 4) | sets.of(first + 5);
     }
-    Bitboard blackPieces() const {
-        return sets.of(Figure::BK) | sets.of(Figure::BQ) | sets.of(Figure::BB) |
-               sets.of(Figure::BN) | sets.of(Figure::BR) | sets.of(Figure::BP);
-    }
-    Bitboard occupied() const { return ~sets.of(Figure::NONE); }
     // The sum of Figure::VALUES over the squares, kings included.
     int getMaterial() const { return sets.material; }
-    // The squares reached by the kings, knights and pawns of a side (0 white, 1 black).
-    int getStepReach(int side) const { return sets.stepReach[static_cast<std::size_t>(side)]; }
     // The castling history as the bits below.
     std::uint8_t getHistoryBits() const { return history; }
 
@@ -96,14 +91,17 @@ class Board final {
 
     // Whether a move of one of the side to move's pieces brings a pawn to its last row.
     bool promotes(const Move& move) const {
-        const int piece = figureAt(move.getFrom());
-        const int row = move.getTo() / LEN;
-        return whiteToMove ? piece == Figure::WP && row == 7 : piece == Figure::BP && row == 0;
+        return figureAt(move.getFrom()) == Figure::code(sideToMove(), PieceKind::PAWN) &&
+               move.getTo() / LEN == homeRow(~sideToMove());
     }
 
     // The board after the move; this board is unchanged. Throws std::out_of_range when from or
     // to lies outside 0..63. Nothing else about the move is checked.
     Board applyMove(const Move& move) const;
+
+    // Whether the piece sets and the material agree with the piece codes of the squares.
+    // Checked after every applied move in debug and sanitizer builds.
+    bool isConsistent() const;
 
     // Eight lines of eight letters, rank 8 first, each ended by a line feed.
     std::string toString() const;
@@ -125,9 +123,7 @@ class Board final {
   private:
     bool has(std::uint8_t flag) const { return (history & flag) != 0; }
     void setFigure(int pos, int figure);
-    // Puts the rook beside the castled king and empties its corner, and records the castling.
-    void castleRook(bool kingSide, bool white);
-    static std::uint8_t castlingFlags(bool kingSide, bool white);
+    static std::uint8_t castlingFlags(bool kingSide, Color color);
     // The square of the pawn that moving `piece` from `from` to `to` takes en passant, or -1.
     // Only a real en passant takes one: a pawn stepping one row forward for its colour and
     // diagonally onto an empty square, beside an enemy pawn whose double step from its start
@@ -139,12 +135,36 @@ class Board final {
         int from;
         int to;
     };
-    static constexpr RookJump rookJump(bool kingSide, bool white) {
-        const int row = white ? 0 : 56;
-        return kingSide ? RookJump{row + 7, row + 5} : RookJump{row, row + 3};
+    static constexpr RookJump rookJump(bool kingSide, Color color) {
+        const int row = homeRow(color) * LEN;
+        return kingSide ? RookJump{row + H1, row + F1} : RookJump{row + A1, row + D1};
     }
-    static std::uint64_t newIdentity();
 
+    // Where a move's square changes go: a new board's squares and sets, or a successor's sets.
+    class BoardSquares;
+    class SetSquares;
+    // The move's changes to the squares, written to `squares`, which reads them back as changed
+    // so far; returns the castling history the move leaves. The one rule of applying a move,
+    // for applyMove and successor alike.
+    template <class Squares>
+    std::uint8_t play(const Move& move, Squares& squares) const;
+
+    static std::uint64_t newIdentity();
+    // The kind an opponent's promotion letter asks for; a queen by default.
+    static constexpr PieceKind promotedKind(char letter) {
+        switch (letter) {
+            case 'r':
+                return PieceKind::ROOK;
+            case 'b':
+                return PieceKind::BISHOP;
+            case 'n':
+                return PieceKind::KNIGHT;
+            default:
+                return PieceKind::QUEEN;
+        }
+    }
+
+    // The mailbox: the code on each square.
     std::array<std::int8_t, SIZE> field{};
     PieceSets sets;
     bool whiteToMove = true;
@@ -160,20 +180,20 @@ namespace board_detail {
 // the rook that stood there has been taken and must not castle.
 constexpr std::array<std::uint8_t, 64> makeLeaveFlags() {
     std::array<std::uint8_t, 64> flags{};
-    flags[0] = Board::ROOK_A1_MOVED;
-    flags[7] = Board::ROOK_H1_MOVED;
-    flags[56] = Board::ROOK_A8_MOVED;
-    flags[63] = Board::ROOK_H8_MOVED;
-    flags[4] = Board::WHITE_KING_MOVED;
-    flags[60] = Board::BLACK_KING_MOVED;
+    flags[A1] = Board::ROOK_A1_MOVED;
+    flags[H1] = Board::ROOK_H1_MOVED;
+    flags[A8] = Board::ROOK_A8_MOVED;
+    flags[H8] = Board::ROOK_H8_MOVED;
+    flags[E1] = Board::WHITE_KING_MOVED;
+    flags[E8] = Board::BLACK_KING_MOVED;
     return flags;
 }
 constexpr std::array<std::uint8_t, 64> makeLandFlags() {
     std::array<std::uint8_t, 64> flags{};
-    flags[0] = Board::ROOK_A1_MOVED;
-    flags[7] = Board::ROOK_H1_MOVED;
-    flags[56] = Board::ROOK_A8_MOVED;
-    flags[63] = Board::ROOK_H8_MOVED;
+    flags[A1] = Board::ROOK_A1_MOVED;
+    flags[H1] = Board::ROOK_H1_MOVED;
+    flags[A8] = Board::ROOK_A8_MOVED;
+    flags[H8] = Board::ROOK_H8_MOVED;
     return flags;
 }
 
@@ -182,33 +202,101 @@ inline constexpr std::array<std::uint8_t, 64> LAND_FLAGS = makeLandFlags();
 
 }  // namespace board_detail
 
-inline Board::Successor Board::successor(const Move& generated) const {
-    // A generated move names an own piece on `from` and another square `to`, and a pawn's
-    // diagonal step always captures, so the steps of applyMove reduce to these.
-    const int from = generated.getFrom();
-    const int to = generated.getTo();
+// A new board's squares: its mailbox and its sets change together.
+class Board::BoardSquares {
+  public:
+    // Any move may be applied to a board.
+    static constexpr bool GENERATED_MOVES_ONLY = false;
+
+    explicit BoardSquares(Board& board) : board(board) {}
+    int at(int sq) const { return board.figureAt(sq); }
+    void put(int sq, int figure) { board.setFigure(sq, figure); }
+    void move(int from, int to, int piece, int captured) {
+        board.sets.move(from, to, piece, captured);
+        board.field[static_cast<std::size_t>(to)] = static_cast<std::int8_t>(piece);
+        board.field[static_cast<std::size_t>(from)] = Figure::NONE;
+    }
+
+  private:
+    Board& board;
+};
+
+// A successor's squares: its sets alone, which also tell what stands where.
+class Board::SetSquares {
+  public:
+    // A successor is made for generated moves alone.
+    static constexpr bool GENERATED_MOVES_ONLY = true;
+
+    explicit SetSquares(PieceSets& sets) : sets(sets) {}
+    int at(int sq) const { return sets.figureAt(sq); }
+    void put(int sq, int figure) { sets.put(sq, sets.figureAt(sq), figure); }
+    void move(int from, int to, int piece, int captured) { sets.move(from, to, piece, captured); }
+
+  private:
+    PieceSets& sets;
+};
+
+// Inlined into the search's horizon loop, where a call would cost about a sixth of the time.
+template <class Squares>
+[[gnu::always_inline]] inline std::uint8_t Board::play(const Move& move, Squares& squares) const {
+    const int from = move.getFrom();
+    const int to = move.getTo();
     const int piece = figureAt(from);
-    Successor next{sets,
-                   static_cast<std::uint8_t>(
-                       history | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
-                       board_detail::LAND_FLAGS[static_cast<std::size_t>(to)]),
-                   !whiteToMove};
-    next.sets.move(from, to, piece, figureAt(to));
-    if (generated.getCastling() != Move::NO_CASTLING) {
-        const bool kingSide = generated.getCastling() == Move::CASTLING_SHORT;
-        const auto [rookFrom, rookTo] = rookJump(kingSide, whiteToMove);
-        // On a board made up with a king away from its home square and its rights kept, the
-        // rook squares may be the king's own: read them as the king's move has left them.
-        auto current = [&](int sq) {
-            return sq == to ? piece : sq == from ? Figure::NONE : figureAt(sq);
-        };
-        next.sets.put(rookTo, current(rookTo), whiteToMove ? Figure::WR : Figure::BR);
-        next.sets.put(rookFrom, current(rookFrom), Figure::NONE);
-        next.history |= castlingFlags(kingSide, whiteToMove);
+    const int captured = figureAt(to);
+    // A generated move names an own piece on `from` and another square `to`, and a pawn's
+    // diagonal step always captures: the tests that such a move always passes are left out.
+    constexpr bool generated = Squares::GENERATED_MOVES_ONLY;
+    // Whether `to` surely holds `piece` when the promotion rule reads it.
+    bool landedKnown = true;
+    if (generated || (piece != Figure::NONE && from != to)) [[likely]] {
+        squares.move(from, to, piece, captured);
+    } else {
+        landedKnown = false;
+        // Whatever stood on `to` is replaced by what stood on `from`, then `from` is emptied;
+        // a move onto its own square so loses its piece.
+        squares.put(to, piece);
+        squares.put(from, Figure::NONE);
     }
-    if (promotes(generated)) {
-        next.sets.put(to, piece, whiteToMove ? Figure::WQ : Figure::BQ);
+
+    // An opponent's en passant capture takes the pawn beside; the generator never lists one.
+    if constexpr (!generated) {
+        if (const int taken = enPassantVictim(from, to, piece); taken >= 0) {
+            squares.put(taken, Figure::NONE);
+        }
     }
+
+    auto next = static_cast<std::uint8_t>(
+        history | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
+        board_detail::LAND_FLAGS[static_cast<std::size_t>(to)]);
+
+    // The rook's part of castling, chosen by the kind and the side to move. The rook squares are
+    // written whatever the king's move has left on them.
+    const Color mover = sideToMove();
+    if (move.getCastling() != Move::NO_CASTLING) [[unlikely]] {
+        const bool kingSide = move.getCastling() == Move::CASTLING_SHORT;
+        next |= castlingFlags(kingSide, mover);
+        const RookJump rook = rookJump(kingSide, mover);
+        landedKnown = false;
+        squares.put(rook.to, Figure::code(mover, PieceKind::ROOK));
+        squares.put(rook.from, Figure::NONE);
+    }
+
+    // Promotion is decided by the side that moves and the row reached: a pawn of either colour
+    // landing there becomes the mover's piece. The engine's own promotions are queens; an
+    // opponent's text may name another piece.
+    if (to / LEN == homeRow(~mover)) {
+        const int landed = landedKnown ? piece : squares.at(to);
+        if (landed == Figure::WP || landed == Figure::BP) {
+            squares.put(to, Figure::code(mover, promotedKind(move.getPromotion())));
+        }
+    }
+    return next;
+}
+
+inline Board::Successor Board::successor(const Move& generated) const {
+    Successor next{sets, 0, !whiteToMove};
+    SetSquares squares(next.sets);
+    next.history = play(generated, squares);
     return next;
 }
 

@@ -3,10 +3,17 @@
 #include <array>
 #include <cstdint>
 
+#include "ostrel/Types.h"
+
 namespace ostrel {
 
-// Piece codes, their letters, the colour rule and the attack step tables. Codes below BK are
-// white and codes from BK up are black; the colour rule rests on that order.
+// The kinds of piece, numbered as White's piece codes.
+enum class PieceKind { KING = 1, QUEEN, BISHOP, KNIGHT, ROOK, PAWN };
+
+// A Figure is a piece code, an int 0..12 naming what stands on a square. This class holds the
+// codes, their letters, the colour rule and the board's direction tables, from which every step
+// and ray table of the engine is built. Codes below BK are white and codes from BK up are black;
+// the colour rule rests on that order.
 class Figure final {
   public:
     Figure() = delete;
@@ -26,7 +33,8 @@ class Figure final {
     static constexpr int BP = 12;
     static constexpr int COUNT = 13;
 
-    // Row steps (dx) and column steps (dy) of each piece's attack directions.
+    // Row steps (dx) and column steps (dy) of each piece's attack directions: the one
+    // definition of the board's geometry.
     static constexpr std::array<int, 8> dxQueen{1, 1, 1, -1, -1, -1, 0, 0};
     static constexpr std::array<int, 8> dyQueen{0, 1, -1, 0, 1, -1, 1, -1};
     static constexpr std::array<int, 4> dxRook{1, -1, 0, 0};
@@ -49,7 +57,15 @@ class Figure final {
     // The letter of a code: ".KQBNRPkqbnrp". Throws std::out_of_range outside 0..12.
     static char toChar(int figure);
 
-    // 1 for white, -1 for black, 0 for the empty square; any int is accepted.
+    // The code of a piece of the colour and kind.
+    static constexpr int code(Color color, PieceKind kind) {
+        return static_cast<int>(kind) + offset(color);
+    }
+    // What the colour adds to White's code of the same kind: 0 for White, BK - WK for Black.
+    static constexpr int offset(Color color) { return color == Color::WHITE ? 0 : BK - WK; }
+
+    // 1 for white, -1 for black, 0 for the empty square; any int is accepted. Inside the engine
+    // colours are Color values; this int form is the one the engine's interfaces show.
     static constexpr int getColor(int figure) {
         if (figure == NONE) {
             return 0;

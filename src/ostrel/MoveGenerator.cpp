@@ -7,31 +7,39 @@ namespace ostrel {
 
 namespace {
 
-// Directions in generation order: the rook's four, then the bishop's four; the queen and the
-// king use all eight in this order. These differ in order from the attack tables of Figure.
-constexpr std::array<std::array<int, 2>, 8> DIRECTIONS{{
-    {0, -1},
-    {0, 1},
-    {1, 0},
-    {-1, 0},  // rook
-    {1, 1},
-    {1, -1},
-    {-1, 1},
-    {-1, -1},  // bishop
-}};
+// The queen's directions (Figure::dxQueen, dyQueen) in generation order: the rook's four
+// (column - 1, column + 1, row + 1, row - 1), then the bishop's four; the queen and the king use
+// all eight in this order.
+constexpr std::array<std::size_t, 8> GENERATION_ORDER{7, 6, 0, 3, 1, 2, 4, 5};
+constexpr int ROOK_DIRECTIONS = 4;
+
+constexpr int rowStep(std::size_t d) {
+    return Figure::dxQueen[GENERATION_ORDER[d]];
+}
+constexpr int columnStep(std::size_t d) {
+    return Figure::dyQueen[GENERATION_ORDER[d]];
+}
+static_assert(
+    [] {
+        for (std::size_t d = 0; d < GENERATION_ORDER.size(); ++d) {
+            const bool straight = rowStep(d) == 0 || columnStep(d) == 0;
+            if (straight != (d < static_cast<std::size_t>(ROOK_DIRECTIONS))) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "the rook's directions come first");
+
 // Whether a direction runs towards higher square numbers, where the nearest square of a set
 // along the ray is its lowest.
-constexpr std::array<bool, 8> ASCENDING{false, true, true, false, true, true, false, false};
-constexpr std::array<std::array<int, 2>, 8> KNIGHT_STEPS{{
-    {1, 2},
-    {1, -2},
-    {-1, 2},
-    {-1, -2},
-    {2, 1},
-    {2, -1},
-    {-2, 1},
-    {-2, -1},
-}};
+constexpr std::array<bool, 8> ASCENDING = [] {
+    std::array<bool, 8> ascending{};
+    for (std::size_t d = 0; d < ascending.size(); ++d) {
+        ascending[d] = rowStep(d) * Position::LEN + columnStep(d) > 0;
+    }
+    return ascending;
+}();
 
 // Squares found once from row and column, so that no step wraps around the board's edge.
 struct Steps {
@@ -48,7 +56,7 @@ struct Tables {
     std::array<std::array<Bitboard, 64>, 8> rays;  // by direction, then square
     std::array<Steps, 64> knight;
     std::array<Steps, 64> king;
-    std::array<std::array<PawnSteps, 64>, 2> pawn;  // white, black
+    std::array<std::array<PawnSteps, 64>, 2> pawn;  // by side, then square
 };
 
 constexpr Tables makeTables() {
@@ -57,10 +65,10 @@ constexpr Tables makeTables() {
         const auto i = static_cast<std::size_t>(sq);
         const int row = sq / 8;
         const int column = sq % 8;
-        for (std::size_t d = 0; d < DIRECTIONS.size(); ++d) {
+        for (std::size_t d = 0; d < GENERATION_ORDER.size(); ++d) {
             for (int k = 1;; ++k) {
-                const int target = Position::getPosition(row + k * DIRECTIONS[d][0],
-                                                         column + k * DIRECTIONS[d][1]);
+                const int target =
+                    Position::getPosition(row + k * rowStep(d), column + k * columnStep(d));
                 if (target < 0) {
                     break;
                 }
@@ -70,19 +78,20 @@ constexpr Tables makeTables() {
                 }
             }
         }
-        for (const auto& step : KNIGHT_STEPS) {
-            const int target = Position::getPosition(row + step[0], column + step[1]);
+        // The knight's steps in the order of Figure's table.
+        for (std::size_t k = 0; k < Figure::dxKnight.size(); ++k) {
+            const int target =
+                Position::getPosition(row + Figure::dxKnight[k], column + Figure::dyKnigth[k]);
             if (target >= 0) {
                 t.knight[i].squares[t.knight[i].length++] = static_cast<std::int8_t>(target);
             }
         }
-        for (std::size_t side = 0; side < 2; ++side) {
-            const int step = side == 0 ? 1 : -1;
-            const int startRow = side == 0 ? 1 : 6;
-            PawnSteps& p = t.pawn[side][i];
+        for (const Color color : {Color::WHITE, Color::BLACK}) {
+            const int step = forward(color);
+            PawnSteps& p = t.pawn[sideIndex(color)][i];
             p.push = static_cast<std::int8_t>(Position::getPosition(row + step, column));
             p.doublePush = static_cast<std::int8_t>(
-                row == startRow ? Position::getPosition(row + 2 * step, column) : -1);
+                row == pawnRow(color) ? Position::getPosition(row + 2 * step, column) : -1);
             p.captureRight =
                 static_cast<std::int8_t>(Position::getPosition(row + step, column + 1));
             p.captureLeft = static_cast<std::int8_t>(Position::getPosition(row + step, column - 1));
@@ -128,13 +137,13 @@ void MoveGenerator::Stream::refill() {
 inline void MoveGenerator::addPieceMoves(const Generation& g, MoveList::Appender& out, int sq) {
     switch (g.board.figureAt(sq) - g.base) {
         case Figure::WR:
-            addSlidingMoves(g, out, sq, 0, 4);
+            addSlidingMoves(g, out, sq, 0, ROOK_DIRECTIONS);
             break;
         case Figure::WN:
             addKnightMoves(g, out, sq);
             break;
         case Figure::WB:
-            addSlidingMoves(g, out, sq, 4, 8);
+            addSlidingMoves(g, out, sq, ROOK_DIRECTIONS, 8);
             break;
         case Figure::WQ:
             addSlidingMoves(g, out, sq, 0, 8);
@@ -155,16 +164,15 @@ inline void MoveGenerator::addSlidingMoves(const Generation& g, MoveList::Append
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
     for (int d = firstDirection; d < lastDirection; ++d) {
         const auto& rays = TABLES.rays[static_cast<std::size_t>(d)];
-        const bool ascending = ASCENDING[static_cast<std::size_t>(d)];
+        const bool up = ASCENDING[static_cast<std::size_t>(d)];
         Bitboard targets = rays[static_cast<std::size_t>(start)];
         const Bitboard blockers = targets & occupied;
         if (blockers != 0) {
-            const int nearest =
-                ascending ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+            const int nearest = up ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
             targets ^= rays[static_cast<std::size_t>(nearest)];
             targets &= ~g.ownPieces;
         }
-        if (ascending) {
+        if (up) {
             for (; targets != 0; targets &= targets - 1) {
                 out.add(start, std::countr_zero(targets));
             }
@@ -207,7 +215,7 @@ void MoveGenerator::addKingMoves(const Generation& g, MoveList::Appender& out, i
 // Straight ahead onto an empty square (and two ahead from the starting row when both are
 // empty), then the captures towards column + 1 and column - 1.
 inline void MoveGenerator::addPawnMoves(const Generation& g, MoveList::Appender& out, int start) {
-    const PawnSteps& p = TABLES.pawn[g.whiteToMove ? 0 : 1][static_cast<std::size_t>(start)];
+    const PawnSteps& p = TABLES.pawn[sideIndex(g.own)][static_cast<std::size_t>(start)];
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
     if (p.push >= 0 && (occupied & squareBit(p.push)) == 0) {
         out.add(start, p.push);
@@ -236,7 +244,7 @@ bool MoveGenerator::canCastleShort(const Generation& g, int start) {
         b.figureAt(start + 2) != Figure::NONE) {
         return false;
     }
-    const int enemy = -g.own;
+    const Color enemy = ~g.own;
     return !g.diagram.attackedBy(enemy, start) && !g.diagram.attackedBy(enemy, start + 1) &&
            !g.diagram.attackedBy(enemy, start + 2);
 }
@@ -252,7 +260,7 @@ bool MoveGenerator::canCastleLong(const Generation& g, int start) {
         return false;
     }
     // The square next to the rook may be attacked: the king does not cross it.
-    const int enemy = -g.own;
+    const Color enemy = ~g.own;
     return !g.diagram.attackedBy(enemy, start) && !g.diagram.attackedBy(enemy, start - 1) &&
            !g.diagram.attackedBy(enemy, start - 2);
 }

@@ -29,7 +29,7 @@ class MoveGenerator final {
         const Board& board;
         const AttackDiagram& diagram;
         bool whiteToMove;
-        int own;  // the colour to move: 1 white, -1 black
+        Color own;  // the colour to move
         Bitboard ownPieces;
         Bitboard enemyPieces;
         // The codes of the side to move are those of White plus this.
@@ -39,10 +39,10 @@ class MoveGenerator final {
             : board(board),
               diagram(diagram),
               whiteToMove(board.getWhiteToMove()),
-              own(whiteToMove ? 1 : -1),
-              ownPieces(whiteToMove ? board.whitePieces() : board.blackPieces()),
-              enemyPieces(whiteToMove ? board.blackPieces() : board.whitePieces()),
-              base(whiteToMove ? 0 : Figure::BK - Figure::WK) {}
+              own(colorToMove(whiteToMove)),
+              ownPieces(board.piecesOf(own)),
+              enemyPieces(board.piecesOf(~own)),
+              base(Figure::offset(own)) {}
     };
 
     static void addPieceMoves(const Generation& g, MoveList::Appender& out, int sq);

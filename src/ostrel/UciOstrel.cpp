@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ostrel/AdvancedEvaluator.h"
+#include "ostrel/Attacks.h"
 #include "ostrel/FenReader.h"
 #include "ostrel/Figure.h"
 #include "ostrel/LineText.h"
@@ -278,7 +279,7 @@ bool UciOstrel::isLegal(const Board& on, const Move& move) {
     const bool doubleStep =
         last && last->getTo() == beside && last->getFrom() == beside + 2 * forward * Board::LEN &&
         on.figureAt(beside) == (ownPawn == Figure::WP ? Figure::BP : Figure::WP);
-    return doubleStep && !on.applyMove(move).getSets().isCheckTo(forward);
+    return doubleStep && !Attacks::isCheckTo(on.applyMove(move).getSets(), on.sideToMove());
 }
 
 std::optional<Move> UciOstrel::firstValidMove(const Board& on) {

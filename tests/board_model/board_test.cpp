@@ -499,6 +499,40 @@ TEST(MoveApplication, SquaresOffTheBoardThrowAndChangeNothing) {
     EXPECT_EQ(odd.getFigure(squareOf("a4")), F::WP);
 }
 
+TEST(MoveApplication, OddMovesKeepMailboxSetsAndMaterialInAgreement) {
+    const Board odd = boardWith({{"e2", F::WK},
+                                 {"g2", F::BN},
+                                 {"h2", F::WR},
+                                 {"b7", F::BP},
+                                 {"c5", F::WP},
+                                 {"d5", F::BP},
+                                 {"e8", F::BK},
+                                 {"h8", F::BR}},
+                                true);
+    struct Case {
+        const char* name;
+        Move move;
+    };
+    const Case cases[] = {
+        {"onto its own square", Move(squareOf("h2"), squareOf("h2"))},
+        {"from an empty square", Move(squareOf("a1"), squareOf("g2"))},
+        {"own piece taken", Move(squareOf("h2"), squareOf("e2"))},
+        {"castling away from home", Move(squareOf("e2"), squareOf("g2"), Move::CASTLING_SHORT)},
+        {"long castling with nothing there",
+         Move(squareOf("e8"), squareOf("c8"), Move::CASTLING_LONG)},
+        {"en passant", Move(squareOf("c5"), squareOf("d6"))},
+        {"enemy pawn to the mover's last row", Move(squareOf("b7"), squareOf("b8"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(odd.isConsistent());
+        EXPECT_TRUE(odd.applyMove(c.move).isConsistent());
+    }
+    EXPECT_TRUE(afterMoves(Board(), {"e2e4", "d7d5", "e4d5", "d8d5", "g1f3", "c8g4", "f1e2", "b8c6",
+                                     "e1g1", "e8c8"})
+                    .isConsistent());
+}
+
 TEST(BoardIdentity, EveryCopyAndEveryResultHasItsOwnNumber) {
     const Board first;
     const Board same;

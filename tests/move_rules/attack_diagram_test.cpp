@@ -100,8 +100,8 @@ TEST(AttackDiagram, RaysEndAtTheFirstOccupiedSquareOfEitherColour) {
     }
     EXPECT_TRUE(d.isCheckToBlack());
     EXPECT_FALSE(d.isCheckToWhite());
-    EXPECT_TRUE(d.attackedBy(1, squareOf("f6")));
-    EXPECT_FALSE(d.attackedBy(1, squareOf("h8")));
+    EXPECT_TRUE(d.attackedBy(Color::WHITE, squareOf("f6")));
+    EXPECT_FALSE(d.attackedBy(Color::WHITE, squareOf("h8")));
 }
 
 TEST(AttackDiagram, PawnsReachOnlyTheirForwardDiagonals) {
@@ -213,7 +213,8 @@ testing::AssertionResult agreesWithReference(const Sample& s) {
     }
     for (int sq = 0; sq < 64; ++sq) {
         const auto i = static_cast<std::size_t>(sq);
-        if (d.attackedBy(1, sq) != (r.white[i] > 0) || d.attackedBy(-1, sq) != (r.black[i] > 0)) {
+        if (d.attackedBy(Color::WHITE, sq) != (r.white[i] > 0) ||
+            d.attackedBy(Color::BLACK, sq) != (r.black[i] > 0)) {
             return fail("attackedBy on " + Position::positionToString(sq));
         }
     }

@@ -18,7 +18,7 @@ testing::AssertionResult sameAsApplied(const Sample& s, const Move& m) {
     const PieceSets& want = applied.getSets();
     if (next.sets.byCode != want.byCode || next.sets.stepReach != want.stepReach ||
         next.sets.material != want.material || next.history != applied.getHistoryBits() ||
-        next.whiteToMove != applied.getWhiteToMove()) {
+        next.whiteToMove != applied.getWhiteToMove() || !applied.isConsistent()) {
         return testing::AssertionFailure() << s.origin << " then " << m.toString() << "\n"
                                            << s.board.toString();
     }

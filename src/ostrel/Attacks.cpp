@@ -1,0 +1,27 @@
+#include "ostrel/Attacks.h"
+
+namespace ostrel {
+
+Bitboard Attacks::pinned(const PieceSets& sets, Color color, int sq) {
+    const Color enemy = ~color;
+    Bitboard ownPieces = 0;
+    for (int figure = Figure::code(color, PieceKind::KING);
+         figure <= Figure::code(color, PieceKind::PAWN); ++figure) {
+        ownPieces |= sets.of(figure);
+    }
+    const Bitboard queens = sets.of(enemy, PieceKind::QUEEN);
+    const Bitboard occ = sets.occupied();
+    Bitboard result = 0;
+    for (Bitboard s =
+             (AttackTables::bishopRays(sq) & (sets.of(enemy, PieceKind::BISHOP) | queens)) |
+             (AttackTables::rookRays(sq) & (sets.of(enemy, PieceKind::ROOK) | queens));
+         s != 0; s &= s - 1) {
+        const Bitboard blockers = AttackTables::between(sq, std::countr_zero(s)) & occ;
+        if (blockers != 0 && (blockers & (blockers - 1)) == 0) {
+            result |= blockers & ownPieces;
+        }
+    }
+    return result;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <bit>
+
+#include "ostrel/AttackTables.h"
+#include "ostrel/Figure.h"
+#include "ostrel/PieceSets.h"
+#include "ostrel/Types.h"
+
+namespace ostrel {
+
+// The engine's attack rules asked of a position's piece sets: which squares a colour reaches,
+// where its king stands, whether that king is attacked, which of its pieces are pinned, and its
+// attack total. The answers are those of the attack diagram's per-square counts, found without
+// counting every square.
+class Attacks final {
+  public:
+    Attacks() = delete;
+
+    // Whether a piece of the colour reaches square sq.
+    static bool attackedBy(const PieceSets& sets, Color color, int sq);
+
+    // The square of the colour's king: the highest-numbered square holding it, a1 when there is
+    // none.
+    static int kingSquare(const PieceSets& sets, Color color) {
+        const Bitboard kings = sets.of(color, PieceKind::KING);
+        return kings == 0 ? A1 : 63 - std::countl_zero(kings);
+    }
+
+    // Whether the colour's king stands on a square the other colour reaches.
+    static bool isCheckTo(const PieceSets& sets, Color color) {
+        return attackedBy(sets, ~color, kingSquare(sets, color));
+    }
+
+    // The pieces of the colour that alone stand between square sq and an enemy slider that
+    // would reach sq without them.
+    static Bitboard pinned(const PieceSets& sets, Color color, int sq);
+
+    // The colour's attack total: the sum over its pieces of the squares each reaches.
+    static int attackTotal(const PieceSets& sets, Color color) {
+        return sets.stepReachOf(color) + sliderAttackTotal(sets, color);
+    }
+    // The bishops', rooks' and queens' part of it.
+    static int sliderAttackTotal(const PieceSets& sets, Color color);
+};
+
+inline bool Attacks::attackedBy(const PieceSets& sets, Color color, int sq) {
+    // A pawn of the attacking colour reaches sq exactly when it stands where a pawn of the
+    // other colour on sq would reach.
+    if ((AttackTables::pawn(~color, sq) & sets.of(color, PieceKind::PAWN)) != 0 ||
+        (AttackTables::knight(sq) & sets.of(color, PieceKind::KNIGHT)) != 0 ||
+        (AttackTables::king(sq) & sets.of(color, PieceKind::KING)) != 0) {
+        return true;
+    }
+    const Bitboard queens = sets.of(color, PieceKind::QUEEN);
+    const Bitboard diagonal = sets.of(color, PieceKind::BISHOP) | queens;
+    const Bitboard straight = sets.of(color, PieceKind::ROOK) | queens;
+    const Bitboard occ = sets.occupied();
+    // The empty-board rays rule most sliders out before any lookup.
+    return ((AttackTables::bishopRays(sq) & diagonal) != 0 &&
+            (AttackTables::bishop(sq, occ) & diagonal) != 0) ||
+           ((AttackTables::rookRays(sq) & straight) != 0 &&
+            (AttackTables::rook(sq, occ) & straight) != 0);
+}
+
+inline int Attacks::sliderAttackTotal(const PieceSets& sets, Color color) {
+    const Bitboard occ = sets.occupied();
+    const Bitboard queens = sets.of(color, PieceKind::QUEEN);
+    int sum = 0;
+    for (Bitboard b = sets.of(color, PieceKind::BISHOP) | queens; b != 0; b &= b - 1) {
+        sum += AttackTables::bishopCount(std::countr_zero(b), occ);
+    }
+    for (Bitboard b = sets.of(color, PieceKind::ROOK) | queens; b != 0; b &= b - 1) {
+        sum += AttackTables::rookCount(std::countr_zero(b), occ);
+    }
+    return sum;
+}
+
+}  // namespace ostrel
