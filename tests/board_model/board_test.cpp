@@ -350,10 +350,7 @@ TEST(MoveApplication, OnlyARealEnPassantRemovesThePassedPawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Board before(placementOf(c.pieces), c.whiteToMove);
-        for (const char* text : c.played) {
-            before = before.applyMove(Move(text, before));
-        }
+        const Board before = afterMoves(Board(placementOf(c.pieces), c.whiteToMove), c.played);
         const Board after = before.applyMove(Move(c.text, before));
         EXPECT_EQ(after.toString(), Board(placementOf(c.after), true).toString());
     }
