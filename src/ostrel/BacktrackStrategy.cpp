@@ -18,7 +18,7 @@ std::optional<Move> BacktrackStrategy::makeMove(const Board& board) {
         moveToMake.reset();
     }
     if (out) {
-        out->writeLine(std::to_string(nodesSearched));
+        out->writeLine((getCommentLines() ? "# " : "") + std::to_string(nodesSearched));
     }
     return moveToMake;
 }

@@ -35,6 +35,25 @@ Fields split(std::string_view fen) {
     return fields;
 }
 
+// Text from the FEN as it appears in a reason: in double quotes, cut to 40 characters, with
+// control characters written as \xNN so that no reason can hold a line break.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t SHOWN = 40;
+    std::string q = "\"";
+    for (const char c : text.substr(0, SHOWN)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) {
+            constexpr const char* HEX = "0123456789abcdef";
+            q += "\\x";
+            q += HEX[u / 16];
+            q += HEX[u % 16];
+        } else {
+            q += c;
+        }
+    }
+    return q + (text.size() > SHOWN ? "...\"" : "\"");
+}
+
 bool isDecimal(std::string_view text) {
     if (text.empty()) {
         return false;
@@ -72,8 +91,8 @@ std::string readPlacement(std::string_view field, std::string& error) {
             ++column;
             letters += c;
         } else {
-            error = "the placement holds '" + std::string(1, c) +
-                    "', which is neither a piece letter nor a digit 1-8";
+            error = "the placement holds " + quoted(std::string_view(&c, 1)) +
+                    ", which is neither a piece letter nor a digit 1-8";
             return {};
         }
         if (column > 8) {
@@ -102,8 +121,8 @@ CastlingHistory readCastling(std::string_view field, const Board& pieces, std::s
                           : c == 'q' ? &black[1]
                                      : nullptr;
             if (right == nullptr || *right) {
-                error = "the castling field \"" + std::string(field) +
-                        "\" is not \"-\" or some of \"KQkq\", each at most once";
+                error = "the castling field " + quoted(field) +
+                        " is not \"-\" or some of \"KQkq\", each at most once";
                 return {};
             }
             *right = true;
@@ -153,8 +172,8 @@ std::optional<Move> readEnPassant(std::string_view field, const Board& pieces, b
     // black one row 6.
     const int row = whiteToMove ? 5 : 2;
     if (passed / Board::LEN != row || !named) {
-        error = "the en passant field \"" + std::string(field) +
-                "\" is not \"-\" or a square on row " + std::to_string(row + 1);
+        error = "the en passant field " + quoted(field) + " is not \"-\" or a square on row " +
+                std::to_string(row + 1);
         return std::nullopt;
     }
     const int forward = whiteToMove ? -Board::LEN : Board::LEN;
@@ -183,13 +202,12 @@ FenReader::Result FenReader::read(std::string_view fen) {
     }
     const std::string_view side = fields.text[1];
     if (side != "w" && side != "b") {
-        result.error = "the side to move \"" + std::string(side) + "\" is not \"w\" or \"b\"";
+        result.error = "the side to move " + quoted(side) + " is not \"w\" or \"b\"";
         return result;
     }
     for (std::size_t k = 4; k < fields.count; ++k) {
         if (!isDecimal(fields.text[k])) {
-            result.error =
-                "the move counter \"" + std::string(fields.text[k]) + "\" is not a number";
+            result.error = "the move counter " + quoted(fields.text[k]) + " is not a number";
             return result;
         }
     }

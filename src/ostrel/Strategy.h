@@ -29,9 +29,15 @@ class Strategy {
     std::ostream* getThinkingOutput() const { return thinkingOutput; }
     bool getThinkingOutputOn() const { return thinkingOutputOn; }
 
+    // Whether the lines a strategy writes (its node count) go out as debug comments, "# "
+    // first, which a GUI that accepted them keeps out of the game.
+    void setCommentLines(bool on) { commentLines = on; }
+    bool getCommentLines() const { return commentLines; }
+
   private:
     std::ostream* thinkingOutput = nullptr;
     bool thinkingOutputOn = false;
+    bool commentLines = false;
 };
 
 }  // namespace ostrel

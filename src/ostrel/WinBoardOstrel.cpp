@@ -1,10 +1,12 @@
 #include "ostrel/WinBoardOstrel.h"
 
 #include <string>
+#include <utility>
 
 #include "ostrel/LineText.h"
 #include "ostrel/Move.h"
 #include "ostrel/ReplyText.h"
+#include "ostrel/Version.h"
 
 namespace ostrel {
 
@@ -27,6 +29,46 @@ std::string decimal(std::uint64_t n) {
     return std::to_string(n);
 }
 
+// The first word of a trimmed line, and the rest of the line after it, trimmed.
+std::pair<std::string_view, std::string_view> splitFirstWord(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) {
+        ++end;
+    }
+    return {text.substr(0, end), LineText::trim(text.substr(end))};
+}
+
+bool isDigits(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the text is a decimal integer of 2 or more, however many digits it has.
+bool isVersionTwoOrLater(std::string_view text) {
+    if (!isDigits(text)) {
+        return false;
+    }
+    while (text.size() > 1 && text.front() == '0') {
+        text.remove_prefix(1);
+    }
+    return text.size() > 1 || text.front() >= '2';
+}
+
+// What the engine tells a GUI that speaks protocol version 2 or later: everything it does, and
+// that it wants no clock, draw offer, signal or command that it would ignore.
+std::string featureLine() {
+    return std::string("feature myname=\"ostrel ") + std::string(VERSION) +
+           "\" ping=1 setboard=1 usermove=0 san=0 time=0 draw=0 sigint=0 sigterm=0 reuse=1 "
+           "analyze=0 colors=0 name=0 playother=0 debug=1 variants=\"normal\" done=1";
+}
+
 }  // namespace
 
 WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
@@ -35,6 +77,12 @@ WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream&
 bool WinBoardOstrel::process(std::string_view line) {
     const std::string_view text = LineText::trim(line);
     if (text.empty()) {
+        return true;
+    }
+    if (editor) {
+        return processEdit(text);
+    }
+    if (processFirstWord(text)) {
         return true;
     }
     if (!isCommand(text)) {
@@ -46,14 +94,13 @@ bool WinBoardOstrel::process(std::string_view line) {
     }
     if (contains(text, "go")) {
         if (!board) {
-            out.writeLine("Error (no game in progress): " + ReplyText::echo(text));
-            return true;
+            startGame();
         }
         forceModeOn = false;
         makeMove();
     } else if (contains(text, "new")) {
         forceModeOn = false;
-        board.emplace();
+        startGame();
     } else if (contains(text, "force")) {
         forceModeOn = true;
     } else if (contains(text, "print")) {
@@ -77,11 +124,11 @@ void WinBoardOstrel::processMove(std::string_view text) {
         return;
     }
     if (!board) {
-        out.writeLine("Error (no game in progress): " + ReplyText::echo(text));
-        return;
+        startGame();
     }
+    history.record(*board);
     board = board->applyMove(move->withCastlingFrom(*board));
-    out.writeLine(decimal(board->hashCode()));
+    writeIdentity();
     if (!forceModeOn) {
         makeMove();
     }
@@ -95,8 +142,111 @@ void WinBoardOstrel::makeMove() {
     }
     // The engine promotes to a queen only; the protocol wants the piece written.
     out.writeLine("move " + move->toString() + (board->promotes(*move) ? "q" : ""));
+    history.record(*board);
     board = board->applyMove(*move);
-    out.writeLine(decimal(board->hashCode()));
+    writeIdentity();
+}
+
+bool WinBoardOstrel::processFirstWord(std::string_view text) {
+    const auto [word, rest] = splitFirstWord(text);
+    if (word == "protover") {
+        handshake(rest);
+    } else if (word == "ping") {
+        ping(rest, text);
+    } else if (word == "setboard") {
+        setUp(FenReader::read(rest));
+    } else if (word == "edit") {
+        editor.emplace(board ? *board : Board());
+    } else if (word == "undo") {
+        takeBack(1, text);
+    } else if (word == "remove") {
+        takeBack(2, text);
+    } else if (word == "rejected" && rest == "debug") {
+        setCommentLines(false);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void WinBoardOstrel::startGame() {
+    board.emplace();
+    history.clear();
+}
+
+void WinBoardOstrel::setUp(const FenReader::Result& position) {
+    if (!position.board) {
+        out.writeLine("tellusererror Illegal position");
+        if (commentLines) {
+            out.writeLine("# " + position.error);
+        }
+        return;
+    }
+    board = *position.board;
+    history.clear();
+    writeIdentity();
+}
+
+void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
+    // Every line before this one has been handled, its search included: the reply may go.
+    // A number, as GUIs send: twenty characters at most, so the reply stays short.
+    const bool negative = number.size() > 1 && number.front() == '-';
+    if (number.size() <= 20 && isDigits(negative ? number.substr(1) : number)) {
+        out.writeLine("pong " + std::string(number));
+    } else {
+        out.writeLine("Error (ping needs a number): " + ReplyText::echo(text));
+    }
+}
+
+void WinBoardOstrel::handshake(std::string_view version) {
+    // Protocol version 1 knows no features: the engine then stays silent, as ever.
+    if (!isVersionTwoOrLater(splitFirstWord(version).first)) {
+        return;
+    }
+    out.writeLine(featureLine());
+    setCommentLines(true);
+}
+
+void WinBoardOstrel::setCommentLines(bool on) {
+    commentLines = on;
+    strategy->setCommentLines(on);
+}
+
+void WinBoardOstrel::takeBack(std::size_t moves, std::string_view text) {
+    const std::optional<Board> before = board ? history.takeBack(moves) : std::nullopt;
+    if (!before) {
+        out.writeLine("Error (not enough moves to take back): " + ReplyText::echo(text));
+        return;
+    }
+    // The board taken back to is a board of its own, and so has an identity number of its own.
+    board = *before;
+    writeIdentity();
+}
+
+bool WinBoardOstrel::processEdit(std::string_view text) {
+    if (text == ".") {
+        const FenReader::Result position = editor->finish();
+        editor.reset();
+        setUp(position);
+        return true;
+    }
+    if (editor->apply(text)) {
+        return true;
+    }
+    if (contains(text, "quit")) {
+        return false;
+    }
+    const auto [word, rest] = splitFirstWord(text);
+    if (word == "ping") {
+        ping(rest, text);
+        return true;
+    }
+    out.writeLine("Error (not an edit command, \".\" ends edit mode): " + ReplyText::echo(text));
+    return true;
+}
+
+void WinBoardOstrel::writeIdentity() {
+    out.writeLine((commentLines ? "# " : "") + decimal(board->hashCode()));
 }
 
 void WinBoardOstrel::refuseLongLine(std::string_view start) {

@@ -7,17 +7,27 @@
 #include <string_view>
 
 #include "ostrel/Board.h"
+#include "ostrel/FenReader.h"
+#include "ostrel/GameHistory.h"
 #include "ostrel/LineHandler.h"
 #include "ostrel/LineWriter.h"
+#include "ostrel/PositionEditor.h"
 #include "ostrel/Strategy.h"
 
 namespace ostrel {
 
 // The engine side of the WinBoard protocol: reads command lines, keeps its board in step with
-// the game, asks its strategy for the engine's moves and writes the replies. A line that holds
+// the game, asks its strategy for the engine's moves and writes the replies.
+//
+// A line whose first word is "protover", "ping", "setboard", "edit", "undo" or "remove" is
+// that command (and "rejected debug" turns the debug comments off). Otherwise a line that holds
 // any keyword is a command; any other non-empty line is taken for the opponent's move and
-// applied unchecked. Seven commands act; the other keywords only keep their lines from being
-// taken for moves.
+// applied unchecked. Of the keyword commands seven act; the other keywords only keep their
+// lines from being taken for moves. A move or "go" before any board is set up plays on the
+// initial position.
+//
+// After "protover" 2 or later the engine declares its features, debug comments among them:
+// from then on its identity-number and node-count lines start with "# ".
 class WinBoardOstrel final : public LineHandler {
   public:
     // Matched as substrings anywhere in a line, case-sensitively. "name X" and "ics HOSTNAME"
@@ -41,15 +51,37 @@ class WinBoardOstrel final : public LineHandler {
 
     const std::optional<Board>& getBoard() const { return board; }
     bool getForceModeOn() const { return forceModeOn; }
+    bool getEditing() const { return editor.has_value(); }
 
   private:
+    // The commands known by their first word; false for any other line.
+    bool processFirstWord(std::string_view text);
     void processMove(std::string_view text);
     void makeMove();
+    // The initial position, White to move, as the game's start.
+    void startGame();
+    // Makes a position read the game's start and writes its identity number; or, for a
+    // position refused, says so and changes nothing.
+    void setUp(const FenReader::Result& position);
+    void ping(std::string_view number, std::string_view text);
+    void handshake(std::string_view version);
+    void setCommentLines(bool on);
+    void takeBack(std::size_t moves, std::string_view text);
+    // A line in edit mode; false when the engine is to end.
+    bool processEdit(std::string_view text);
+    // The identity number of the board, as a debug comment when those are on.
+    void writeIdentity();
 
     std::optional<Board> board;
     std::unique_ptr<Strategy> strategy;
     LineWriter out;
     bool forceModeOn = false;
+    // The boards before the moves since the game's start, for "undo" and "remove".
+    GameHistory history;
+    // The position being set up, while in edit mode.
+    std::optional<PositionEditor> editor;
+    // Whether identity-number and node-count lines go out as debug comments.
+    bool commentLines = false;
 };
 
 }  // namespace ostrel

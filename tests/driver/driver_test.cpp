@@ -2,6 +2,7 @@
 // kind of line writes, how it changes the board and force mode, and when the strategy is asked.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "ostrel/Board.h"
 #include "ostrel/CommandLoop.h"
+#include "ostrel/GameHistory.h"
 #include "ostrel/LineReader.h"
 #include "ostrel/LineWriter.h"
 #include "ostrel/Move.h"
@@ -46,7 +48,7 @@ class ScriptedStrategy final : public Strategy {
 
     std::optional<Move> makeMove(const Board& board) override {
         seen.push_back({board.toString(), board.getWhiteToMove()});
-        out.writeLine(COUNT_LINE);
+        out.writeLine(getCommentLines() ? std::string("# ") + COUNT_LINE : COUNT_LINE);
         if (failure) {
             throw std::runtime_error(*failure);
         }
@@ -141,11 +143,9 @@ TEST(WinBoardOstrel, WritesTheRepliesOfEachKindOfLine) {
         {"nopost", {"new"}, "nopost\n", {}, {}},
         {"post", {"new"}, "post\n", {}, {}},
         {"xboard", {}, "xboard\n", {}, {}},
-        {"protover", {}, "protover 2\n", {}, {}},
-        {"ping", {"new"}, "ping 17\n", {}, {}},
+        {"protover 1", {}, "protover 1\n", {}, {}},
         {"level", {"new"}, "level 40 5 0\n", {}, {}},
         {"usermove", {"new"}, "usermove e2e4\n", {}, {}},
-        {"setboard", {"new"}, "setboard 8/8/8/8/8/8/8/K6k w - - 0 1\n", {}, {}},
         {"result", {"new"}, "result 1-0 {White mates}\n", {}, {}},
         {"name matching the keyword", {"new"}, "name Xavier\n", {}, {}},
         {"empty line", {"new"}, "\n", {}, {}},
@@ -372,8 +372,9 @@ void playOpening(Driver& d) {
 TEST(WinBoardOstrel, OtherKeywordsAndBlankLinesWriteNothingAndChangeNothing) {
     const std::vector<std::string> lines = {
         "xboard",
-        "protover 2",
+        "protover 1",
         "accepted setboard",
+        "accepted debug",
         "rejected ping",
         "variant normal",
         "random",
@@ -389,16 +390,10 @@ TEST(WinBoardOstrel, OtherKeywordsAndBlankLinesWriteNothingAndChangeNothing) {
         "usermove e7e5",
         "usermove b8c6",
         "?",
-        "ping 7",
         "draw",
         "result 1-0 {White mates}",
-        "setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1",
-        "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
-        "edit",
         "hint",
         "bk",
-        "undo",
-        "remove",
         "hard",
         "easy",
         "post",
@@ -509,40 +504,43 @@ TEST(WinBoardOstrel, AnswersUnreadableMovesAsUnknownCommands) {
     }
 }
 
-TEST(WinBoardOstrel, AnswersMovesAndGoWithoutAGame) {
+TEST(WinBoardOstrel, MovesAndGoBeforeAnyBoardPlayOnTheInitialPosition) {
+    // The double plays e7e5 on whatever board it is given, so also for White after "go".
     struct Case {
         const char* line;
-        const char* reply;
+        bool force;
+        std::vector<std::string> expected;
+        std::string searched;  // the board the strategy saw, if any
+        bool forceAfter;
     };
+    const std::string e4 = afterMoves({"e2e4"}).toString();
     const Case cases[] = {
-        {"e2e4\n", "Error (no game in progress): e2e4"},
-        {" e7e5\r\n", "Error (no game in progress): e7e5"},
-        {"  d2d4\r\n", "Error (no game in progress): d2d4"},
-        {"e7e8q\n", "Error (no game in progress): e7e8q"},
-        // "i1i3" names squares on the board by the square arithmetic, so it reads as a move.
-        {"i1i3\n", "Error (no game in progress): i1i3"},
-        {"go\n", "Error (no game in progress): go"},
-        {"gone\r\n", "Error (no game in progress): gone"},
-        {"#\n", "Error (unknown command): #"},
-        {"name Fred\n", "Error (unknown command): name Fred"},
-        {"z9a1\n", "Error (unknown command): z9a1"},
+        {"e2e4\n", false, {ID, COUNT_LINE, "move e7e5", ID}, e4, false},
+        {" e2e4\r\n", false, {ID, COUNT_LINE, "move e7e5", ID}, e4, false},
+        {"e2e4\n", true, {ID}, "", true},
+        {"go\n", false, {COUNT_LINE, "move e7e5", ID}, INITIAL_TEXT, false},
+        {"gone\r\n", true, {COUNT_LINE, "move e7e5", ID}, INITIAL_TEXT, false},
     };
-    for (const bool force : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.line) + (force ? " in force mode" : ""));
-            Driver d({"e2e4"});
-            if (force) {
-                d.send("force\n");
-            }
-            EXPECT_TRUE(linesMatch(d.send(c.line), {c.reply}));
-            EXPECT_FALSE(d.driver->getBoard().has_value());
-            EXPECT_EQ(d.driver->getForceModeOn(), force);
-            EXPECT_TRUE(d.strategy->seen.empty());
-            // The loop goes on: a game can start afterwards.
-            d.send("new\n");
-            EXPECT_TRUE(linesMatch(d.send("go\n"), {COUNT_LINE, "move e2e4", ID}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.force ? " in force mode" : ""));
+        Driver d({"e7e5"});
+        if (c.force) {
+            d.send("force\n");
         }
+        EXPECT_TRUE(linesMatch(d.send(c.line), c.expected));
+        ASSERT_EQ(d.strategy->seen.size(), c.searched.empty() ? 0u : 1u);
+        if (!c.searched.empty()) {
+            EXPECT_EQ(d.strategy->seen[0].board, c.searched);
+        }
+        EXPECT_EQ(d.driver->getForceModeOn(), c.forceAfter);
+        // The game runs on from there, as after "new": the move can be taken back.
+        EXPECT_TRUE(linesMatch(d.send("undo\n"), {ID}));
     }
+    // Lines that are no moves start no game, and "print" before any board still has none.
+    Driver d;
+    EXPECT_TRUE(linesMatch(d.send("name Fred\n"), {"Error (unknown command): name Fred"}));
+    EXPECT_TRUE(linesMatch(d.send("print\n"), {"null"}));
+    EXPECT_FALSE(d.driver->getBoard().has_value());
 }
 
 // The engine's own moves as written: promotions carry the queen's letter, castling is its king
@@ -652,8 +650,9 @@ TEST(WinBoardOstrel, EchoesReceivedTextEscapedAndBounded) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"a\x01\x1b[2Jb\\c\x7f\xff\n", "Error (unknown command): a\\x01\\x1b[2Jb\\\\c\\x7f\\xff"},
         {x100 + "\n", "Error (unknown command): " + x100.substr(0, 80) + "..."},
-        {"go\r" + x100 + "\n", "Error (no game in progress): go\\r" + x100.substr(0, 77) + "..."},
-        {"e2e4\rmove\n", "Error (no game in progress): e2e4\\rmove"},
+        {"ping\r" + x100 + "\n",
+         "Error (ping needs a number): ping\\r" + x100.substr(0, 75) + "..."},
+        {"undo\rmove\n", "Error (not enough moves to take back): undo\\rmove"},
     };
     for (const auto& [line, reply] : cases) {
         SCOPED_TRACE(testing::PrintToString(line));
@@ -671,6 +670,281 @@ TEST(WinBoardOstrel, FailureReportQuotesTheLineEscaped) {
     const std::string quoted = "go\\r\\x01" + std::string(76, 'y') + "...";
     ASSERT_GE(lines.size(), 3U);
     EXPECT_EQ(lines[2], "    while handling the line \"" + quoted + "\"");
+}
+
+TEST(WinBoardOstrel, HandshakeDeclaresFeaturesAndTurnsNumbersIntoComments) {
+    for (const char* line : {"protover 2\n", "protover 3\n", " protover 10\r\n"}) {
+        SCOPED_TRACE(line);
+        Driver d({"e7e5", "d7d5"});
+        EXPECT_TRUE(linesMatch(d.send("xboard\n"), {}));
+        EXPECT_TRUE(linesMatch(d.send(line), {FEATURES}));
+        // The GUI's answers to each feature are silent.
+        for (const char* answer : {"accepted ping\n", "accepted debug\n", "rejected usermove\n"}) {
+            EXPECT_TRUE(linesMatch(d.send(answer), {}));
+        }
+        d.send("new\n");
+        const std::vector<std::string> lines = d.send("e2e4\n");
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0].substr(0, 2), "# ");
+        EXPECT_TRUE(isDecimal(lines[0].substr(2))) << lines[0];
+        EXPECT_EQ(lines[1], std::string("# ") + COUNT_LINE);
+        EXPECT_EQ(lines[2], "move e7e5");
+        EXPECT_EQ(lines[3], "# " + d.identity());
+        // Refused, the comments stop: bare numbers again.
+        EXPECT_TRUE(linesMatch(d.send("rejected debug\n"), {}));
+        EXPECT_TRUE(linesMatch(d.send("g1f3\n"), {ID, COUNT_LINE, "move d7d5", ID}));
+    }
+    // Protocol version 1, or no number: no reply, and the numbers stay bare.
+    for (const char* line : {"protover 1\n", "protover\n", "protover two\n", "protover 0\n"}) {
+        SCOPED_TRACE(line);
+        Driver d({"e7e5"});
+        EXPECT_TRUE(linesMatch(d.send(line), {}));
+        d.send("new\n");
+        EXPECT_TRUE(linesMatch(d.send("e2e4\n"), {ID, COUNT_LINE, "move e7e5", ID}));
+    }
+}
+
+TEST(WinBoardOstrel, PingIsAnsweredWithItsNumber) {
+    Driver d({"e7e5"});
+    EXPECT_TRUE(linesMatch(d.send("ping 5\n"), {"pong 5"}));
+    d.send("new\n");
+    // The search of the move before it comes first.
+    EXPECT_TRUE(linesMatch(d.send("e2e4\n"), {ID, COUNT_LINE, "move e7e5", ID}));
+    EXPECT_TRUE(linesMatch(d.send("ping 6\r\n"), {"pong 6"}));
+    EXPECT_TRUE(linesMatch(d.send("ping -1\n"), {"pong -1"}));
+    const std::string before = d.identity();
+    for (const char* bad : {"ping", "ping x", "ping 1 2", "ping -"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(linesMatch(d.send(std::string(bad) + "\n"),
+                               {std::string("Error (ping needs a number): ") + bad}));
+    }
+    EXPECT_EQ(d.identity(), before);
+    EXPECT_EQ(d.strategy->seen.size(), 1u);
+}
+
+TEST(WinBoardOstrel, SetboardSetsTheGameBoard) {
+    // After 1. e4 c5 2. Nf3 d6: Black to move, White may castle only on the king's side.
+    const std::string fen = "rnbqkbnr/pp2pppp/3p4/2p5/4P3/5N2/PPPP1PPP/RNBQK2R b Kkq - 0 3";
+    const std::string text =
+        "rnbqkbnr\npp..pppp\n...p....\n..p.....\n....P...\n.....N..\nPPPP.PPP\nRNBQK..R\n";
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "in force mode" : "");
+        Driver d({"b8c6"});
+        d.send("new\n");
+        if (force) {
+            d.send("force\n");
+        }
+        const std::vector<std::string> lines = d.send("setboard " + fen + "\n");
+        EXPECT_TRUE(linesMatch(lines, {ID}));
+        EXPECT_EQ(lines[0], d.identity());
+        EXPECT_EQ(d.boardText(), text);
+        EXPECT_FALSE(d.driver->getBoard()->getWhiteToMove());
+        EXPECT_FALSE(d.driver->getBoard()->getWhiteKingMoved());
+        EXPECT_TRUE(d.driver->getBoard()->getRooka1Moved());
+        EXPECT_EQ(d.driver->getForceModeOn(), force);
+        EXPECT_TRUE(d.strategy->seen.empty());
+        // The game starts there: nothing to take back, and "go" moves for Black.
+        EXPECT_TRUE(linesMatch(d.send("undo\n"), {"Error (not enough moves to take back): undo"}));
+        EXPECT_TRUE(linesMatch(d.send("go\n"), {COUNT_LINE, "move b8c6", ID}));
+        EXPECT_EQ(d.strategy->seen[0].board, text);
+    }
+}
+
+TEST(WinBoardOstrel, SetboardRefusesBadPositionsAndKeepsTheBoard) {
+    const char* const bad[] = {
+        "setboard",
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1",
+        "setboard 8/8/8/8/8/8/8/K7 w - - 0 1",
+        "setboard k7/8/8/8/8/8/8/KK6 w - - 0 1",
+        "setboard k6P/8/8/8/8/8/8/K7 w - - 0 1",
+        "setboard k7/8/8/8/8/8/8/K5p1 b - - 0 1",
+    };
+    for (const bool comments : {false, true}) {
+        for (const char* line : bad) {
+            SCOPED_TRACE(line);
+            Driver d;
+            if (comments) {
+                d.send("protover 2\n");
+            }
+            d.send("new\n");
+            d.send("force\n");
+            d.send("e2e4\n");
+            const std::string before = d.identity();
+            const std::vector<std::string> lines = d.send(std::string(line) + "\n");
+            ASSERT_EQ(lines.size(), comments ? 2u : 1u);
+            EXPECT_EQ(lines[0], "tellusererror Illegal position");
+            // With the handshake, the reason follows as a debug comment.
+            if (comments) {
+                EXPECT_EQ(lines[1].substr(0, 2), "# ");
+            }
+            EXPECT_EQ(d.identity(), before);
+            EXPECT_TRUE(d.driver->getForceModeOn());
+            // The game goes on as it was: its move can still be taken back.
+            const std::vector<std::string> undone = d.send("undo\n");
+            ASSERT_EQ(undone.size(), 1u);
+            EXPECT_EQ(undone[0], (comments ? "# " : "") + d.identity());
+            EXPECT_EQ(d.boardText(), INITIAL_TEXT);
+        }
+    }
+}
+
+TEST(WinBoardOstrel, EditModeSetsUpAPositionSquareBySquare) {
+    // xboard's way to set up Black to move: a move first, then the edit lines.
+    Driver d({"e8g8"});
+    for (const char* line : {"new\n", "force\n", "a2a3\n"}) {
+        d.send(line);
+    }
+    const std::string before = d.identity();
+    for (const char* line : {"edit\n", "#\n", "Ke1\n", "Rh1\n", "Ra1\n", "Pe4\n", "Pd2\r\n",
+                             "xd2\n", "c\n", "Ke8\n", "Rh8\n", "Ra8\n", "xa8\n", "pe5\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(linesMatch(d.send(line), {}));
+        EXPECT_TRUE(d.driver->getEditing());
+        EXPECT_EQ(d.identity(), before);
+    }
+    // Other lines are refused while editing, and change nothing.
+    for (const char* line : {"e2e4", "Pe9", "Ze4", "new", "Ke1x"}) {
+        EXPECT_TRUE(linesMatch(
+            d.send(std::string(line) + "\n"),
+            {std::string("Error (not an edit command, \".\" ends edit mode): ") + line}));
+    }
+    EXPECT_TRUE(linesMatch(d.send("ping 3\n"), {"pong 3"}));
+    const std::vector<std::string> lines = d.send(".\n");
+    EXPECT_TRUE(linesMatch(lines, {ID}));
+    EXPECT_FALSE(d.driver->getEditing());
+    EXPECT_EQ(d.boardText(),
+              "....k..r\n........\n........\n....p...\n....P...\n........\n........\nR...K..R\n");
+    const Board& b = *d.driver->getBoard();
+    EXPECT_FALSE(b.getWhiteToMove());
+    // Castling where king and rook stand at home: both sides for White, the king's side only
+    // for Black, whose a8 rook was taken off.
+    EXPECT_FALSE(b.getWhiteKingMoved() || b.getRooka1Moved() || b.getRookh1Moved());
+    EXPECT_FALSE(b.getBlackKingMoved() || b.getRookh8Moved());
+    EXPECT_TRUE(b.getRooka8Moved());
+    EXPECT_TRUE(d.driver->getForceModeOn());
+    EXPECT_TRUE(linesMatch(d.send("undo\n"), {"Error (not enough moves to take back): undo"}));
+    EXPECT_TRUE(linesMatch(d.send("go\n"), {COUNT_LINE, "move e8g8", ID}));
+}
+
+TEST(WinBoardOstrel, EditModeRefusesAnIllegalPositionAndEndsOnQuit) {
+    Driver d;
+    d.send("new\n");
+    const std::string before = d.boardText();
+    for (const char* line : {"edit\n", "#\n", "Ke1\n", "Pa8\n", "c\n", "Ke8\n"}) {
+        EXPECT_TRUE(linesMatch(d.send(line), {}));
+    }
+    EXPECT_TRUE(linesMatch(d.send(".\n"), {"tellusererror Illegal position"}));
+    EXPECT_FALSE(d.driver->getEditing());
+    EXPECT_EQ(d.boardText(), before);
+    // Before any board, editing starts from the initial position; "quit" still ends.
+    Driver fresh;
+    fresh.send("edit\n");
+    fresh.send("xe2\n");
+    EXPECT_TRUE(linesMatch(fresh.send(".\n"), {ID}));
+    EXPECT_EQ(fresh.boardText(),
+              "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPP.PPP\nRNBQKBNR\n");
+    fresh.send("edit\n");
+    fresh.send("quit\n", false);
+}
+
+TEST(WinBoardOstrel, UndoAndRemoveTakeMovesBack) {
+    Driver d({"e7e5", "b8c6"});
+    d.send("new\n");
+    d.send("e2e4\n");
+    d.send("g1f3\n");
+    const std::size_t searches = d.strategy->seen.size();
+    // Neither starts a search, in force mode or not.
+    std::vector<std::string> lines = d.send("undo\n");
+    EXPECT_TRUE(linesMatch(lines, {ID}));
+    EXPECT_EQ(lines[0], d.identity());
+    EXPECT_EQ(d.boardText(), afterMoves({"e2e4", "e7e5", "g1f3"}).toString());
+    EXPECT_FALSE(d.driver->getBoard()->getWhiteToMove());
+    EXPECT_TRUE(linesMatch(d.send("remove\n"), {ID}));
+    EXPECT_EQ(d.boardText(), afterMoves({"e2e4"}).toString());
+    EXPECT_EQ(d.strategy->seen.size(), searches);
+    EXPECT_FALSE(d.driver->getForceModeOn());
+    // Past the start: one error, and the board stays.
+    const std::string before = d.identity();
+    EXPECT_TRUE(linesMatch(d.send("remove\n"), {"Error (not enough moves to take back): remove"}));
+    EXPECT_EQ(d.identity(), before);
+    EXPECT_TRUE(linesMatch(d.send("undo\n"), {ID}));
+    EXPECT_EQ(d.boardText(), INITIAL_TEXT);
+    EXPECT_TRUE(linesMatch(d.send("undo\n"), {"Error (not enough moves to take back): undo"}));
+    // "new" starts the history again.
+    d.send("force\n");
+    d.send("d2d4\n");
+    d.send("new\n");
+    EXPECT_TRUE(linesMatch(d.send("undo\n"), {"Error (not enough moves to take back): undo"}));
+    // Without any board there is nothing to take back either.
+    Driver fresh;
+    EXPECT_TRUE(
+        linesMatch(fresh.send("remove\n"), {"Error (not enough moves to take back): remove"}));
+    EXPECT_FALSE(fresh.driver->getBoard().has_value());
+}
+
+TEST(WinBoardOstrel, TakingBackRestoresTheCastlingAndEnPassantState) {
+    Driver d;
+    d.send("new\n");
+    d.send("force\n");
+    for (const char* move : {"e2e4\n", "a7a6\n", "e4e5\n", "d7d5\n", "g1f3\n", "a6a5\n", "f1e2\n",
+                             "a5a4\n", "e1g1\n"}) {
+        d.send(move);
+    }
+    EXPECT_TRUE(d.driver->getBoard()->getCastledWhite());
+    d.send("undo\n");
+    EXPECT_FALSE(d.driver->getBoard()->getCastledWhite());
+    EXPECT_FALSE(d.driver->getBoard()->getWhiteKingMoved());
+    d.send("remove\n");
+    d.send("remove\n");
+    // Back to just after d7d5: the en passant capture takes the d5 pawn.
+    ASSERT_EQ(d.driver->getBoard()->getLastMove()->toString(), "d7d5");
+    d.send("e5d6\n");
+    EXPECT_EQ(d.driver->getBoard()->getFigure(Position::getPosition("d5")), Figure::NONE);
+}
+
+TEST(WinBoardOstrel, NewCommandsAreKnownByTheirFirstWordOnly) {
+    // Each holds a new command's name but not as its first word: classified as ever, by the
+    // keyword test, so each is a silent command.
+    for (const char* line : {"xboard ping 5", "ping5", "undone", "xundo", "result remove",
+                             "usermove setboard 8/8/8/8/8/8/8/K6k w - - 0 1", "editor",
+                             "accepted protover 2", "rejected debugging"}) {
+        SCOPED_TRACE(line);
+        Driver d;
+        d.send("new\n");
+        d.send("force\n");
+        d.send("e2e4\n");
+        const std::string before = d.identity();
+        EXPECT_TRUE(linesMatch(d.send(std::string(line) + "\n"), {}));
+        EXPECT_EQ(d.identity(), before);
+        EXPECT_FALSE(d.driver->getEditing());
+    }
+}
+
+TEST(GameHistory, KeepsTheLastLimitBoards) {
+    // The knights walk out and back; the k-th board recorded was made by CYCLE[(k - 1) % 4].
+    constexpr std::array<const char*, 4> CYCLE{"g1f3", "g8f6", "f3g1", "f6g8"};
+    GameHistory history;
+    Board board;
+    for (std::size_t k = 0; k < GameHistory::LIMIT + 10; ++k) {
+        history.record(board);
+        board = board.applyMove(Move(CYCLE[k % 4], board));
+    }
+    EXPECT_EQ(history.size(), GameHistory::LIMIT);
+    EXPECT_FALSE(history.takeBack(GameHistory::LIMIT + 1));
+    EXPECT_EQ(history.size(), GameHistory::LIMIT);
+    const std::optional<Board> last = history.takeBack(1);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->getLastMove()->toString(), CYCLE[(GameHistory::LIMIT + 8) % 4]);
+    const std::optional<Board> oldest = history.takeBack(GameHistory::LIMIT - 1);
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(history.size(), 0u);
+    // The first ten were dropped: the oldest kept is the eleventh, k = 10.
+    EXPECT_EQ(oldest->getLastMove()->toString(), CYCLE[9 % 4]);
+    history.record(board);
+    history.clear();
+    EXPECT_FALSE(history.takeBack(1));
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ TEST(Log, HoldsStartTimeThenEveryLineAsReceived) {
     const long long after = nowMillis();
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
-    // The blank and the carriage return are trimmed from the move, which is played.
-    EXPECT_TRUE(outputIs(run.out, {"Error (no game in progress): e2e4", ID,
+    // The blank and the carriage return are trimmed from the move, which is played: before
+    // "new" on the initial position, and answered.
+    EXPECT_TRUE(outputIs(run.out, {ID, "40496", "move e7e5", ID, ID,
                                    boardText({"rnbqkbnr", "pppppppp", "........", "........",
                                               "....P...", "........", "PPPP.PPP", "RNBQKBNR"})}));
     std::string expected;
@@ -279,7 +280,7 @@ TEST(Log, FileSizeLimitCutsTheLogAndNothingElse) {
     TempDir tmp;
     std::vector<std::string> received = {"new\n", "force\n"};
     for (int i = 0; i < 200; ++i) {
-        received.push_back("ping " + std::string(60, '0' + i % 10) + "\n");
+        received.push_back("otim " + std::string(60, '0' + i % 10) + "\n");
     }
     for (const char* line : {"e2e4\n", "e7e5\n", "print\n"}) {
         received.push_back(line);

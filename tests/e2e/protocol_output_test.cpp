@@ -49,5 +49,21 @@ TEST(ProtocolOutput, ForceModeGameWritesTwoIdentityNumbersAndTheBoard) {
     EXPECT_EQ(log.substr(end + 2), "new\n\r\nforce\n\r\ne2e4\n\r\ne7e5\n\r\nprint\n\r\nquit\n\r\n");
 }
 
+TEST(ProtocolOutput, MoveOrGoBeforeAnyBoardPlaysOnTheInitialPosition) {
+    // As if "new" had come first: the same lines, node counts and moves.
+    for (const std::string session : {"e2e4\nd2d4\n", "go\ng1f3\n", "force\ne2e4\ngo\n"}) {
+        SCOPED_TRACE(session);
+        TempDir tmp;
+        const ProcessResult without = runEngine(tmp, "print\n" + session + "print\n");
+        const ProcessResult with = runEngine(tmp, "print\nnew\n" + session + "print\n");
+        ASSERT_FALSE(without.timedOut || with.timedOut);
+        EXPECT_EQ(without.exitStatus, 0);
+        EXPECT_TRUE(without.out.starts_with("null\r\n"));
+        EXPECT_NE(without.out.find("move "), std::string::npos);
+        // Both start their one board at the same point, so even the identity numbers agree.
+        EXPECT_EQ(without.out, with.out);
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::test

@@ -65,9 +65,11 @@ sub note_line {
 }
 
 sub finish {
-    # xboard sends SIGTERM right after "quit"; the signal can overtake the
-    # line, so look at what xboard still wrote before judging the shutdown.
-    if (defined $status) {
+    # xboard sends SIGTERM right after "quit" (unless the engine declared
+    # sigterm=0); the signal can overtake the line, so look at what xboard
+    # still wrote before judging the shutdown. Once "quit" has been seen there
+    # is nothing to wait for: xboard kills an engine that lingers after it.
+    if (defined $status && !$quit_seen) {
         my $deadline = time + 2;
         while (time < $deadline) {
             my $rin = '';

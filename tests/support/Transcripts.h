@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/OutputLines.h"
@@ -26,13 +27,44 @@ inline std::vector<std::string> transcriptNames(const std::string& folder) {
     return names;
 }
 
+// The input of a case without its "protover" lines: a session without the handshake, whose
+// output is the transcript's exactly.
+inline std::string withoutHandshake(const std::string& input) {
+    std::string kept;
+    for (std::size_t start = 0; start < input.size();) {
+        const std::size_t end = std::min(input.find('\n', start), input.size() - 1) + 1;
+        const std::string_view line(input.data() + start, end - start);
+        if (!line.starts_with("protover")) {
+            kept += line;
+        }
+        start = end;
+    }
+    return kept;
+}
+
 // Whether `output` is the transcript text `expected`. The identity numbers written around one
 // answered move belong to two boards alive in turn, so each differs from the one before.
+// With `handshake`, the session sent "protover 2" before any line that writes output: the
+// output must start with the feature line, and every number line come as a debug comment.
 inline testing::AssertionResult matchesTranscript(const std::string& output,
-                                                  const std::string& expected) {
+                                                  const std::string& expected,
+                                                  bool handshake = false) {
+    std::vector<std::string> lines = splitWithTail(output);
+    std::vector<std::string> wanted = splitWithTail(expected);
+    if (handshake) {
+        wanted.insert(wanted.begin(), FEATURES);
+        for (std::string& line : lines) {
+            if (isDecimal(line)) {
+                return testing::AssertionFailure() << "a bare number line " << line << ":\n"
+                                                   << shown(output);
+            }
+            if (line.starts_with("# ") && isDecimal(line.substr(2))) {
+                line.erase(0, 2);
+            }
+        }
+    }
     std::vector<std::string> ids;
-    testing::AssertionResult same =
-        linesMatch(splitWithTail(output), splitWithTail(expected), &ids);
+    testing::AssertionResult same = linesMatch(lines, wanted, &ids);
     for (std::size_t i = 1; same && i < ids.size(); ++i) {
         if (ids[i] == ids[i - 1]) {
             return testing::AssertionFailure() << "identity number " << ids[i] << " written twice "

@@ -65,7 +65,8 @@ class Wine : public testing::Test {
 class WineTranscript : public Wine, public testing::WithParamInterface<std::string> {};
 
 TEST_P(WineTranscript, OutputBytesMatch) {
-    const ProcessResult run = runEngineUnderWine(readFile(CASES + GetParam() + ".in"));
+    const ProcessResult run =
+        runEngineUnderWine(withoutHandshake(readFile(CASES + GetParam() + ".in")));
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(matchesTranscript(run.out, readFile(CASES + GetParam() + ".out")));
