@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,30 @@ TEST_F(Wine, LogInUseIsLeftAlone) {
     EXPECT_EQ(firstEnd.out, INITIAL_BOARD + "\r\n");
     const std::string log = readFile(LOG.string());
     EXPECT_EQ(log.substr(log.find("\r\n") + 2), "new\n\r\nprint\n\r\nquit\n\r\n");
+}
+
+// Ctrl-C on the engine's console neither ends nor disturbs it: after the event it still
+// answers "go". Wine gives a process a console only on a terminal, so the helper that sends the
+// event runs on one made by script(1).
+TEST_F(Wine, CtrlCDoesNotEndTheEngine) {
+    auto windowsPath = [](const fs::path& path) {
+        std::string text = "Z:" + path.string();
+        std::replace(text.begin(), text.end(), '/', '\\');
+        return text;
+    };
+    const fs::path output = C_TEMP / "engine-output.txt";
+    const std::string command = "'" OSTREL_WINE "' '" + std::string(OSTREL_WINDOWS_BUILD) +
+                                "/ctrl_c_session.exe' '" +
+                                windowsPath(fs::path(OSTREL_WINDOWS_BUILD) / "ostrel.exe") + "' '" +
+                                windowsPath(output) + "'";
+    RunOptions options;
+    options.env = wineEnv();
+    options.timeout = std::chrono::seconds(120);
+    const ProcessResult run =
+        runProcess(OSTREL_SCRIPT, {"-qec", command, "/dev/null"}, "", options);
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_TRUE(matchesTranscript(readFile(output.string()),
+                                  INITIAL_BOARD + "\r\n23022\r\nmove e2e4\r\n#ID\r\n"));
 }
 
 // The lines of a tool's output, its Windows line ends read as Linux ones.
