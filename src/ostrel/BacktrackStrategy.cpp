@@ -44,12 +44,9 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     if (diagram.isCheckTo(~board.sideToMove())) {
         return evaluator.getInf();
     }
-    if (depth == maxDepth + 1) {
-        return evaluator.evaluate(board, diagram);
-    }
     // The generator's list, made piece by piece only as far as the loop gets.
     MoveGenerator::Stream moves = generator.streamMoves(board, diagram);
-    if (depth == maxDepth) {
+    if (depth == MAX_DEPTH) {
         // A move leaves its king attacked only when the king was attacked already, or moves
         // itself, or leaves a line between it and an enemy slider. Every other move is known
         // safe here, and its child needs no test.

@@ -31,6 +31,10 @@ class BacktrackStrategy final : public Strategy {
     std::uint64_t getNodesSearched() const override { return nodesSearched; }
 
   private:
+    // The depth of the last searched moves, counting the root's as 1: their children are the
+    // horizon, scored without a search of their own.
+    static constexpr int MAX_DEPTH = 4;
+
     double rec(const Board& board, int depth, double a, double b);
     // A node at the horizon, reached by a generated move: counted, tested for a king capture
     // and scored like any other, but read from its piece sets alone, as no move is searched
@@ -41,7 +45,6 @@ class BacktrackStrategy final : public Strategy {
     double searchMoves(MoveGenerator::Stream& moves, int depth, double a, double b, Child child);
 
     AdvancedEvaluator evaluator;
-    int maxDepth = 4;
     std::optional<Move> moveToMake;
     AdvancedMoveValidator moveValidator;
     AttackDiagramBuilder diagramBuilder;

@@ -114,18 +114,19 @@ Board Board::applyMove(const Move& move) const {
 }
 
 int Board::enPassantVictim(int from, int to, int piece) const {
-    const bool white = piece == Figure::WP;
-    if ((!white && piece != Figure::BP) || figureAt(to) != Figure::NONE ||
-        to / LEN - from / LEN != (white ? 1 : -1) || std::abs(to % LEN - from % LEN) != 1 ||
-        !lastMove) {
+    if ((piece != Figure::WP && piece != Figure::BP) || figureAt(to) != Figure::NONE || !lastMove) {
+        return -1;
+    }
+    const Color mover = piece == Figure::WP ? Color::WHITE : Color::BLACK;
+    if (to / LEN - from / LEN != forward(mover) || std::abs(to % LEN - from % LEN) != 1) {
         return -1;
     }
     // The enemy pawn beside the from-square must have just stepped two rows from its start.
     const int beside = from / LEN * LEN + to % LEN;
-    const int start = beside + (white ? 2 * LEN : -2 * LEN);
+    const int start = beside + 2 * LEN * forward(mover);
     const bool doubleStep = lastMove->getTo() == beside && lastMove->getFrom() == start &&
-                            start / LEN == (white ? 6 : 1);
-    return doubleStep && figureAt(beside) == (white ? Figure::BP : Figure::WP) ? beside : -1;
+                            start / LEN == pawnRow(~mover);
+    return doubleStep && figureAt(beside) == Figure::code(~mover, PieceKind::PAWN) ? beside : -1;
 }
 
 std::uint8_t Board::castlingFlags(bool kingSide, Color color) {

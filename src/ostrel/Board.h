@@ -106,8 +106,8 @@ class Board final {
     // Eight lines of eight letters, rank 8 first, each ended by a line feed.
     std::string toString() const;
 
-    // Identifies this board's storage, not its content: a sequence number given when the
-    // storage is made, never shared by two boards.
+    // The board's identity number, despite the name no hash of its content: a sequence number
+    // given when the board's storage is made, never shared by two boards.
     std::uint64_t hashCode() const { return identity; }
 
     // The castling history as bits, one per flag.

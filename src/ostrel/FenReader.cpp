@@ -2,12 +2,11 @@
 
 #include <array>
 
+#include "ostrel/Types.h"
+
 namespace ostrel {
 
 namespace {
-
-constexpr int E1 = 4;
-constexpr int E8 = 60;
 
 // Splits at runs of blanks and tabs; six fields at most are kept, the rest only counted.
 struct Fields {
@@ -136,10 +135,10 @@ CastlingHistory readCastling(std::string_view field, const Board& pieces, std::s
         int kingSquare;
         int rookSquare;
     };
-    const std::array<Need, 4> needs{{{white[0], 'K', Figure::WK, Figure::WR, E1, 7},
-                                     {white[1], 'Q', Figure::WK, Figure::WR, E1, 0},
-                                     {black[0], 'k', Figure::BK, Figure::BR, E8, 63},
-                                     {black[1], 'q', Figure::BK, Figure::BR, E8, 56}}};
+    const std::array<Need, 4> needs{{{white[0], 'K', Figure::WK, Figure::WR, E1, H1},
+                                     {white[1], 'Q', Figure::WK, Figure::WR, E1, A1},
+                                     {black[0], 'k', Figure::BK, Figure::BR, E8, H8},
+                                     {black[1], 'q', Figure::BK, Figure::BR, E8, A8}}};
     for (const Need& need : needs) {
         if (need.wanted && (pieces.figureAt(need.kingSquare) != need.king ||
                             pieces.figureAt(need.rookSquare) != need.rook)) {

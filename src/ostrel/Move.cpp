@@ -5,6 +5,7 @@
 #include "ostrel/Board.h"
 #include "ostrel/Figure.h"
 #include "ostrel/Position.h"
+#include "ostrel/Types.h"
 
 namespace ostrel {
 
@@ -65,13 +66,13 @@ Move Move::withCastlingFrom(const Board& board) const {
     Move move = *this;
     // The board is read only for these four square pairs, so text naming squares off the board
     // never reaches getFigure.
-    if (from == 4 && to == 6 && board.getFigure(4) == Figure::WK) {
+    if (from == E1 && to == G1 && board.getFigure(E1) == Figure::WK) {
         move.castling = CASTLING_SHORT;
-    } else if (from == 4 && to == 2 && board.getFigure(4) == Figure::WK) {
+    } else if (from == E1 && to == C1 && board.getFigure(E1) == Figure::WK) {
         move.castling = CASTLING_LONG;
-    } else if (from == 60 && to == 62 && board.getFigure(60) == Figure::BK) {
+    } else if (from == E8 && to == G8 && board.getFigure(E8) == Figure::BK) {
         move.castling = CASTLING_SHORT;
-    } else if (from == 60 && to == 58 && board.getFigure(60) == Figure::BK) {
+    } else if (from == E8 && to == C8 && board.getFigure(E8) == Figure::BK) {
         move.castling = CASTLING_LONG;
     }
     return move;

@@ -5,7 +5,8 @@
 
 namespace ostrel {
 
-// Square numbers (row * 8 + column, a1 = 0, h8 = 63), their names and (row, column) pairs.
+// A position is a square number, an int row * 8 + column (a1 = 0, h8 = 63); this class converts
+// between square numbers, their names and (row, column) pairs.
 class Position final {
   public:
     Position() = delete;
