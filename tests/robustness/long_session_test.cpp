@@ -177,8 +177,14 @@ TEST(LongSession, ThreeHundredPliesInForceMode) {
     TempDir tmp;
     EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()});
     LineReader lines(engine);
-    engine.send("new\nforce\n");
+    // One search first: the engine's constant tables come in from its program file as they are
+    // first read, which is no growth.
+    engine.send("new\n");
     Board board;
+    std::uint64_t lastCount = 0;
+    ASSERT_TRUE(searchOnce(engine, lines, board, lastCount));
+    engine.send("new\nforce\n");
+    board = Board();
     expectPrintedBoard(engine, lines, board);
     const long rssStart = memoryKiB(engine.pid(), "VmRSS");
 
@@ -210,7 +216,6 @@ TEST(LongSession, ThreeHundredPliesInForceMode) {
     }
     expectPrintedBoard(engine, lines, board);
     // Out of force mode the engine searches the board the game reached.
-    std::uint64_t lastCount = 0;
     searchOnce(engine, lines, board, lastCount);
     expectPrintedBoard(engine, lines, board);
 
