@@ -48,6 +48,22 @@ inline bool waitForStartLine(const TempDir& tmp,
     return true;
 }
 
+// The log's first line must be a start time between `before` and `after`; returns the rest.
+inline std::string afterStartTime(const std::string& log, long long before, long long after) {
+    const std::size_t end = log.find("\r\n");
+    EXPECT_NE(end, std::string::npos) << log;
+    if (end == std::string::npos) {
+        return "";
+    }
+    const std::string start = log.substr(0, end);
+    EXPECT_TRUE(isDecimal(start)) << start;
+    if (isDecimal(start)) {
+        EXPECT_GE(std::stoll(start), before);
+        EXPECT_LE(std::stoll(start), after);
+    }
+    return log.substr(end + 2);
+}
+
 inline long long nowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())

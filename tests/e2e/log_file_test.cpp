@@ -26,22 +26,6 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// The log's first line must be a start time between `before` and `after`; returns the rest.
-std::string afterStartTime(const std::string& log, long long before, long long after) {
-    const std::size_t end = log.find("\r\n");
-    EXPECT_NE(end, std::string::npos) << log;
-    if (end == std::string::npos) {
-        return "";
-    }
-    const std::string start = log.substr(0, end);
-    EXPECT_TRUE(isDecimal(start)) << start;
-    if (isDecimal(start)) {
-        EXPECT_GE(std::stoll(start), before);
-        EXPECT_LE(std::stoll(start), after);
-    }
-    return log.substr(end + 2);
-}
-
 std::size_t lineFeeds(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }

@@ -128,18 +128,11 @@ TEST_F(Wine, LogHoldsStartTimeThenEveryLineAsReceived) {
     const ProcessResult run = runEngineUnderWine(input + "e7e5\n");
     const long long after = nowMillis();
     ASSERT_EQ(run.exitStatus, 0);
-    const std::string log = readFile(LOG.string());
-    const std::size_t end = log.find("\r\n");
-    ASSERT_NE(end, std::string::npos) << log;
-    const std::string start = log.substr(0, end);
-    ASSERT_TRUE(isDecimal(start)) << start;
-    EXPECT_GE(std::stoll(start), before);
-    EXPECT_LE(std::stoll(start), after);
     std::string expected;
     for (const std::string& line : received) {
         expected += line + "\r\n";
     }
-    EXPECT_EQ(log.substr(end + 2), expected);
+    EXPECT_EQ(afterStartTime(readFile(LOG.string()), before, after), expected);
 }
 
 TEST_F(Wine, LogIsClosedToOtherUsers) {
@@ -178,14 +171,14 @@ TEST_F(Wine, LogInUseIsLeftAlone) {
     EXPECT_TRUE(second.err.starts_with("ostrel: warning: the log c:\\temp\\log.txt is in use"))
         << second.err;
     EXPECT_TRUE(second.err.ends_with(" c:\\temp\\log-2.txt instead\r\n")) << second.err;
-    const std::string secondLog = readFile((C_TEMP / "log-2.txt").string());
-    EXPECT_EQ(secondLog.substr(secondLog.find("\r\n") + 2), "new\n\r\nprint\n\r\nquit\n\r\n");
+    EXPECT_EQ(afterStartTime(readFile((C_TEMP / "log-2.txt").string()), 0, nowMillis()),
+              "new\n\r\nprint\n\r\nquit\n\r\n");
     first.send("print\nquit\n");
     const ProcessResult firstEnd = first.finish();
     EXPECT_EQ(firstEnd.exitStatus, 0);
     EXPECT_EQ(firstEnd.out, INITIAL_BOARD + "\r\n");
-    const std::string log = readFile(LOG.string());
-    EXPECT_EQ(log.substr(log.find("\r\n") + 2), "new\n\r\nprint\n\r\nquit\n\r\n");
+    EXPECT_EQ(afterStartTime(readFile(LOG.string()), 0, nowMillis()),
+              "new\n\r\nprint\n\r\nquit\n\r\n");
 }
 
 // Ctrl-C on the engine's console neither ends nor disturbs it: after the event it still
