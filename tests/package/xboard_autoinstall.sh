@@ -44,14 +44,18 @@ XBOARD=(xboard -settingsFile "$WORK/settings" -saveSettingsFile "$WORK/settings"
 export TMPDIR="$WORK/tmp"
 
 # 1. Startup with -autoInstall: xboard scans the plugin folders and extends its engine list;
-# it saves the list when it is asked to end.
-"${XBOARD[@]}" -autoInstall chess -saveSettingsOnExit true >install.log 2>&1 &
-xboard_pid=$!
-sleep 3
-kill -TERM "$xboard_pid" 2>/dev/null
-wait "$xboard_pid"
+# it saves the list when it is asked to end. A slow start gets a longer wait.
+for wait in 3 6 12; do
+    rm -f settings
+    "${XBOARD[@]}" -autoInstall chess -saveSettingsOnExit true >install.log 2>&1 &
+    xboard_pid=$!
+    sleep "$wait"
+    kill -TERM "$xboard_pid" 2>/dev/null
+    wait "$xboard_pid"
+    list=$(sed -n '/^-firstChessProgramNames {/,/^}/p' settings 2>/dev/null)
+    grep -qx 'ostrel' <<<"$list" && break
+done
 [ -f settings ] || fail "xboard saved no settings file"
-list=$(sed -n '/^-firstChessProgramNames {/,/^}/p' settings)
 echo "xboard's engine list after -autoInstall:"
 sed 's/^/    /' <<<"$list"
 grep -qx 'ostrel' <<<"$list" || fail "the engine list has no entry for ostrel"
