@@ -2,6 +2,7 @@
 # Judges one xboard run of our engine against another engine.
 #
 #   check_games.pl --dir DIR --games N --ours NAME [--label LABEL] [--positions PGN]
+#                  [--fens FILE] [--startup-ms MS]
 #
 # DIR holds what xboard_games.sh left there: games.pgn (xboard's saved games),
 # debug.txt (xboard's debug log), engine-status.txt (engine_wrapper.pl's
@@ -12,15 +13,22 @@
 # special move each start position is there to bring up. Whether it came up is
 # reported, not judged: the opponent's choices cannot be forced.
 #
+# FILE is the FEN file the games started from (xboard's -lpf): every game must
+# have started from its own position of the file, sent to our engine as
+# "setboard". MS bounds the time from xboard's first line to our engine to its
+# first "new", which our engine delays by its feature reply (xboard waits for
+# done=1).
+#
 # Prints one line per game and the special moves seen, then "PASS LABEL" or
 # "FAIL LABEL: reason; ..." and exits 0 or 1 accordingly.
 use strict;
 use warnings;
 use Getopt::Long;
 
-my ($dir, $games_wanted, $ours, $label, $positions) = ('', 0, '', '', '');
+my ($dir, $games_wanted, $ours, $label, $positions, $fens, $startup_ms) = ('', 0, '', '', '', '', 0);
 GetOptions('dir=s' => \$dir, 'games=i' => \$games_wanted, 'ours=s' => \$ours,
-           'label=s' => \$label, 'positions=s' => \$positions) or die "bad options\n";
+           'label=s' => \$label, 'positions=s' => \$positions, 'fens=s' => \$fens,
+           'startup-ms=i' => \$startup_ms) or die "bad options\n";
 die "usage: $0 --dir DIR --games N --ours NAME [--label LABEL]\n"
     unless $dir && $games_wanted && $ours;
 $label ||= $dir;
@@ -176,6 +184,23 @@ sub apply_move {
     delete $virgin{$to};
 }
 
+# The board of a "setboard" FEN; castling counts as possible wherever king and
+# rook stand at home, which is all the notes above need.
+sub set_board {
+    my ($fen) = @_;
+    reset_board();
+    %board = ();
+    my @rows = split m{/}, (split ' ', $fen)[0];
+    for my $r (0 .. 7) {
+        my $file = 0;
+        for my $ch (split //, $rows[$r] // '') {
+            if ($ch =~ /\d/) { $file += $ch; next; }
+            $board{ chr(ord('a') + $file) . (8 - $r) } = $ch;
+            $file++;
+        }
+    }
+}
+
 sub take_back {
     my $s = pop @undo or return;
     %board = %{ $s->{board} };
@@ -188,6 +213,7 @@ reset_board();
 my @claims;
 my ($engine_errors, $lost_engine) = (0, 0);
 my $quit_sent = 0;
+my (@setboards, $first_line_ms, $first_new_ms);
 open(my $dbg, '<', "$dir/debug.txt") or do { fail('xboard debug file missing'); };
 if ($dbg) {
     while (my $line = <$dbg>) {
@@ -201,9 +227,12 @@ if ($dbg) {
         $lost_engine = 1 if $line =~ /first chess program.*exited|Error writing to first|Error reading from first/i;
         # xboard writes several commands per entry and an empty command leaves
         # no line break, so entries are found anywhere in a line.
-        if ($line =~ /\d+ >first : (.*)$/) {
-            my $cmd = $1;
+        if ($line =~ /(\d+) >first : (.*)$/) {
+            my ($ms, $cmd) = ($1, $2);
+            $first_line_ms //= $ms;
+            $first_new_ms //= $ms if $cmd eq 'new';
             if    ($cmd eq 'new')    { reset_board(); }
+            elsif ($cmd =~ /^setboard\s+(.*\S)/) { set_board($1); push @setboards, $1; }
             elsif ($cmd eq 'undo')   { take_back(); }
             elsif ($cmd eq 'remove') { take_back(); take_back(); }
             elsif ($cmd eq 'quit')   { $quit_sent = 1; }
@@ -232,6 +261,29 @@ fail("xboard lost contact with $ours") if $lost_engine;
 fail('xboard never sent "quit"') if $dbg && !$quit_sent;
 for my $g (1 .. scalar @games) {
     fail("game $g: $ours never moved") unless $our_moves{$g};
+}
+if ($startup_ms) {
+    if (!defined $first_new_ms) {
+        fail("xboard never sent \"new\" to $ours");
+    } else {
+        my $took = $first_new_ms - $first_line_ms;
+        print "  start-up: xboard sent the first \"new\" ${took} ms after its first line\n";
+        fail("start-up took $took ms, more than $startup_ms") if $took > $startup_ms;
+    }
+}
+if ($fens) {
+    my @wanted = grep { /\S/ } split /\n/, (slurp($fens) // '');
+    # The position's first four fields; xboard writes its own move counters.
+    my $key = sub { join ' ', (split ' ', $_[0])[0 .. 3] };
+    my %in_file = map { $key->($_) => 1 } @wanted;
+    my %used;
+    $used{ $key->($_) }++ for @setboards;
+    printf "  positions set up: %d of the file's %d, each once: %s\n", scalar(keys %used),
+        scalar @wanted, (grep { $_ > 1 } values %used) ? 'no' : 'yes';
+    fail(sprintf('%d games set up by "setboard", %d expected', scalar @setboards, $games_wanted))
+        if @setboards != $games_wanted;
+    fail('a position was set up twice') if grep { $_ > 1 } values %used;
+    fail("a position not in $fens was set up") if grep { !$in_file{$_} } keys %used;
 }
 print "  $ours wrote $engine_errors \"Error (...)\" line(s) (xboard ignores them)\n" if $engine_errors;
 
