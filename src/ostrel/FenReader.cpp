@@ -1,68 +1,23 @@
 #include "ostrel/FenReader.h"
 
 #include <array>
+#include <vector>
 
+#include "ostrel/LineText.h"
+#include "ostrel/ReplyText.h"
 #include "ostrel/Types.h"
 
 namespace ostrel {
 
 namespace {
 
-// Splits at runs of blanks and tabs; six fields at most are kept, the rest only counted.
-struct Fields {
-    std::array<std::string_view, 6> text{};
-    std::size_t count = 0;
-};
-
-Fields split(std::string_view fen) {
-    Fields fields;
-    std::size_t i = 0;
-    while (i < fen.size()) {
-        if (fen[i] == ' ' || fen[i] == '\t') {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < fen.size() && fen[i] != ' ' && fen[i] != '\t') {
-            ++i;
-        }
-        if (fields.count < fields.text.size()) {
-            fields.text[fields.count] = fen.substr(start, i - start);
-        }
-        ++fields.count;
-    }
-    return fields;
-}
-
-// Text from the FEN as it appears in a reason: in double quotes, cut to 40 characters, with
-// control characters written as \xNN so that no reason can hold a line break.
+// Text from the FEN as it appears in a reason: in double quotes, escaped and cut as every
+// reply quotes received text, so that no reason can hold a line break.
 std::string quoted(std::string_view text) {
-    constexpr std::size_t SHOWN = 40;
-    std::string q = "\"";
-    for (const char c : text.substr(0, SHOWN)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) {
-            constexpr const char* HEX = "0123456789abcdef";
-            q += "\\x";
-            q += HEX[u / 16];
-            q += HEX[u % 16];
-        } else {
-            q += c;
-        }
-    }
-    return q + (text.size() > SHOWN ? "...\"" : "\"");
-}
-
-bool isDecimal(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    return true;
+    std::string q(1, '"');
+    q += ReplyText::echo(text, 40);
+    q += '"';
+    return q;
 }
 
 // The 64 letters of the board text, rank 8 first, or an error.
@@ -190,23 +145,24 @@ std::optional<Move> readEnPassant(std::string_view field, const Board& pieces, b
 
 FenReader::Result FenReader::read(std::string_view fen) {
     Result result;
-    const Fields fields = split(fen);
-    if (fields.count < 4 || fields.count > 6) {
-        result.error = "a FEN has 4 to 6 fields, not " + std::to_string(fields.count);
+    // Fields are separated by blanks, tabs or any other character coded 32 or less.
+    const std::vector<std::string_view> fields = LineText::words(fen);
+    if (fields.size() < 4 || fields.size() > 6) {
+        result.error = "a FEN has 4 to 6 fields, not " + std::to_string(fields.size());
         return result;
     }
-    const std::string letters = readPlacement(fields.text[0], result.error);
+    const std::string letters = readPlacement(fields[0], result.error);
     if (letters.empty()) {
         return result;
     }
-    const std::string_view side = fields.text[1];
+    const std::string_view side = fields[1];
     if (side != "w" && side != "b") {
         result.error = "the side to move " + quoted(side) + " is not \"w\" or \"b\"";
         return result;
     }
-    for (std::size_t k = 4; k < fields.count; ++k) {
-        if (!isDecimal(fields.text[k])) {
-            result.error = "the move counter " + quoted(fields.text[k]) + " is not a number";
+    for (std::size_t k = 4; k < fields.size(); ++k) {
+        if (!LineText::isDigits(fields[k])) {
+            result.error = "the move counter " + quoted(fields[k]) + " is not a number";
             return result;
         }
     }
@@ -216,12 +172,12 @@ FenReader::Result FenReader::read(std::string_view fen) {
     if (!result.error.empty()) {
         return result;
     }
-    const CastlingHistory history = readCastling(fields.text[2], pieces, result.error);
+    const CastlingHistory history = readCastling(fields[2], pieces, result.error);
     if (!result.error.empty()) {
         return result;
     }
     const std::optional<Move> lastMove =
-        readEnPassant(fields.text[3], pieces, whiteToMove, result.error);
+        readEnPassant(fields[3], pieces, whiteToMove, result.error);
     if (!result.error.empty()) {
         return result;
     }

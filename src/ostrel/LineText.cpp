@@ -38,4 +38,16 @@ std::vector<std::string_view> LineText::words(std::string_view text) {
     return result;
 }
 
+bool LineText::isDigits(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace ostrel

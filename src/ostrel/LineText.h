@@ -17,6 +17,9 @@ class LineText final {
 
     // The words of the text: the runs of characters above code 32 between such characters.
     static std::vector<std::string_view> words(std::string_view text);
+
+    // Whether the text is one or more decimal digits and nothing else.
+    static bool isDigits(std::string_view text);
 };
 
 }  // namespace ostrel

@@ -38,21 +38,9 @@ std::pair<std::string_view, std::string_view> splitFirstWord(std::string_view te
     return {text.substr(0, end), LineText::trim(text.substr(end))};
 }
 
-bool isDigits(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether the text is a decimal integer of 2 or more, however many digits it has.
 bool isVersionTwoOrLater(std::string_view text) {
-    if (!isDigits(text)) {
+    if (!LineText::isDigits(text)) {
         return false;
     }
     while (text.size() > 1 && text.front() == '0') {
@@ -191,7 +179,7 @@ void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
     // Every line before this one has been handled, its search included: the reply may go.
     // A number, as GUIs send: twenty characters at most, so the reply stays short.
     const bool negative = number.size() > 1 && number.front() == '-';
-    if (number.size() <= 20 && isDigits(negative ? number.substr(1) : number)) {
+    if (number.size() <= 20 && LineText::isDigits(negative ? number.substr(1) : number)) {
         out.writeLine("pong " + std::string(number));
     } else {
         out.writeLine("Error (ping needs a number): " + ReplyText::echo(text));

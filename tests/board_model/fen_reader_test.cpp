@@ -123,7 +123,9 @@ TEST(FenReader, RefusesBadTextWithItsReason) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KKq - 0 1", "castling field \"KKq\""},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", "castling field"},
         // Quoted text never carries a line break into the reason.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K\rmove - 0 1", "\"K\\x0dmove\""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K\x7fq - 0 1", "\"K\\x7fq\""},
+        // Any character coded 32 or less separates fields.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K\rmove - 0 1", "not 7"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1",
          "castling right K needs the king on e1 and a rook on h1"},
         {"rnbq1bnr/ppppkppp/8/8/8/8/PPPPPPPP/RNBQKBNR w q - 0 1",
