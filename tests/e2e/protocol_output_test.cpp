@@ -49,6 +49,43 @@ TEST(ProtocolOutput, ForceModeGameWritesTwoIdentityNumbersAndTheBoard) {
     EXPECT_EQ(log.substr(end + 2), "new\n\r\nforce\n\r\ne2e4\n\r\ne7e5\n\r\nprint\n\r\nquit\n\r\n");
 }
 
+// A protocol 2 session through the binary: the feature line, a position set up with an en
+// passant square, the capture, take-backs, and the pong after all of it.
+TEST(ProtocolOutput, ProtocolTwoSessionSetsUpTakesBackAndPongsLast) {
+    TempDir tmp;
+    const ProcessResult run =
+        runEngine(tmp,
+                  "xboard\nprotover 2\naccepted ping\naccepted debug\nnew\n"
+                  "setboard rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 3\nforce\n"
+                  "d5e6\nprint\nundo\nremove\nping 7\nquit\n");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0);
+    std::vector<std::string> lines = splitCrLf(run.out);
+    ASSERT_EQ(lines.size(), 7u) << shown(run.out);
+    EXPECT_EQ(lines[0], FEATURES);
+    for (const std::size_t i : {1u, 2u, 4u}) {
+        EXPECT_TRUE(lines[i].starts_with("# ") && isDecimal(lines[i].substr(2))) << lines[i];
+    }
+    // The capture took the pawn that had just passed e6.
+    EXPECT_EQ(lines[3], boardText({"rnbqkbnr", "pppp.ppp", "....P...", "........", "........",
+                                   "........", "PPP.PPPP", "RNBQKBNR"}));
+    EXPECT_EQ(lines[5], "Error (not enough moves to take back): remove");
+    EXPECT_EQ(lines[6], "pong 7");
+}
+
+// "ping" after a move waits for the engine's answer to it.
+TEST(ProtocolOutput, PongComesAfterTheSearchBeforeIt) {
+    TempDir tmp;
+    const ProcessResult run = runEngine(tmp, "new\ne2e4\nping 9\ngo\nping 10\n");
+    ASSERT_FALSE(run.timedOut);
+    const std::vector<std::string> lines = splitCrLf(run.out);
+    ASSERT_EQ(lines.size(), 9u) << shown(run.out);
+    EXPECT_TRUE(lines[2].starts_with("move ")) << lines[2];
+    EXPECT_EQ(lines[4], "pong 9");
+    EXPECT_TRUE(lines[6].starts_with("move ")) << lines[6];
+    EXPECT_EQ(lines[8], "pong 10");
+}
+
 TEST(ProtocolOutput, MoveOrGoBeforeAnyBoardPlaysOnTheInitialPosition) {
     // As if "new" had come first: the same lines, node counts and moves.
     for (const std::string session : {"e2e4\nd2d4\n", "go\ng1f3\n", "force\ne2e4\ngo\n"}) {
