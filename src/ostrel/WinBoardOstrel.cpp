@@ -103,9 +103,9 @@ bool WinBoardOstrel::process(std::string_view line) {
 }
 
 void WinBoardOstrel::processMove(std::string_view text) {
-    // GUIs send lines that are no moves ("name Fred", edit-mode lines, "exit"): such a line is
-    // answered as an unknown command and changes nothing. "Illegal move" would be taken for a
-    // claim that the opponent's move was illegal.
+    // GUIs send lines that are no moves ("name Fred", edit-mode lines outside edit mode,
+    // "exit"): such a line is answered as an unknown command and changes nothing. "Illegal
+    // move" would be taken for a claim that the opponent's move was illegal.
     const std::optional<Move> move = Move::read(text);
     if (!move) {
         out.writeLine("Error (unknown command): " + ReplyText::echo(text));
