@@ -12,18 +12,10 @@ set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=$(cd "$1" && pwd)
-work=$(mktemp -d /tmp/ostrel-deb.XXXXXX)
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
-debs=("$build"/ostrel_*.deb)
-[ ${#debs[@]} -eq 1 ] || fail "expected one package, found: ${debs[*]}"
-deb=${debs[0]}
-echo "package: $(basename "$deb")"
+. "$here/package_common.sh"
+make_package "$(cd "$1" && pwd)" DEB 'ostrel_*.deb'
+build=$(dirname "$package")
+deb=$package
 dpkg-deb --field "$deb" Package Version Architecture Depends
 
 echo "-- lintian"

@@ -9,18 +9,10 @@
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 MINGW_BUILD_DIR" >&2; exit 2; }
-build=$(cd "$1" && pwd)
-work=$(mktemp -d /tmp/ostrel-zip.XXXXXX)
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-(cd "$build" && cpack -G ZIP >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
-zips=("$build"/ostrel-*-win64.zip)
-[ ${#zips[@]} -eq 1 ] || fail "expected one zip, found: ${zips[*]}"
-zip=${zips[0]}
-echo "zip: $(basename "$zip")"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/package_common.sh"
+make_package "$(cd "$1" && pwd)" ZIP 'ostrel-*-win64.zip'
+zip=$package
 unzip -l "$zip"
 folder=$(basename "$zip" .zip)
 for name in ostrel.exe ostrel-perft.exe ostrel-bench.exe README.txt LICENSE.txt; do
