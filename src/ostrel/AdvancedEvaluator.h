@@ -25,40 +25,47 @@ class AdvancedEvaluator final : public Evaluator {
     // The evaluation itself, from what it reads of a board: its piece sets, the two attack
     // totals of its diagram, its castling history bits and the side to move.
     static double score(const PieceSets& sets, int whiteTotal, int blackTotal, std::uint8_t history,
-                        bool whiteToMove);
+                        bool whiteToMove) {
+        return score(sets.material, sets.of(Figure::WP), sets.of(Figure::BP), whiteTotal,
+                     blackTotal, history, whiteToMove);
+    }
+    // The same from the parts of the sets it reads: the material sum and the two sides' pawns.
+    static double score(int material, Bitboard whitePawns, Bitboard blackPawns, int whiteTotal,
+                        int blackTotal, std::uint8_t history, bool whiteToMove);
 
   private:
-    static double evaluateMaterialAndAttacks(const PieceSets& sets, int whiteTotal, int blackTotal);
-    static double evaluateCenterPawns(const PieceSets& sets, double s);
+    static double evaluateMaterialAndAttacks(int material, int whiteTotal, int blackTotal);
+    static double evaluateCenterPawns(Bitboard whitePawns, Bitboard blackPawns, double s);
     static double evaluateCastling(std::uint8_t history, double s);
 };
 
-inline double AdvancedEvaluator::score(const PieceSets& sets, int whiteTotal, int blackTotal,
-                                       std::uint8_t history, bool whiteToMove) {
-    double s = evaluateMaterialAndAttacks(sets, whiteTotal, blackTotal);
-    s = evaluateCenterPawns(sets, s);
+inline double AdvancedEvaluator::score(int material, Bitboard whitePawns, Bitboard blackPawns,
+                                       int whiteTotal, int blackTotal, std::uint8_t history,
+                                       bool whiteToMove) {
+    double s = evaluateMaterialAndAttacks(material, whiteTotal, blackTotal);
+    s = evaluateCenterPawns(whitePawns, blackPawns, s);
     s = evaluateCastling(history, s);
     // A change of sign only: 0.0 becomes -0.0 for Black.
     return whiteToMove ? s : -s;
 }
 
-inline double AdvancedEvaluator::evaluateMaterialAndAttacks(const PieceSets& sets, int whiteTotal,
+inline double AdvancedEvaluator::evaluateMaterialAndAttacks(int material, int whiteTotal,
                                                             int blackTotal) {
     // The material is kept as a sum of whole numbers, which the double holds exactly: the same
     // value as adding the piece values square by square.
-    double s = static_cast<double>(sets.material);
+    double s = static_cast<double>(material);
     const double delta = static_cast<double>(whiteTotal) / static_cast<double>(blackTotal) - 1.0;
     s += 2 * delta;
     return s;
 }
 
-inline double AdvancedEvaluator::evaluateCenterPawns(const PieceSets& sets, double s) {
+inline double AdvancedEvaluator::evaluateCenterPawns(Bitboard whitePawns, Bitboard blackPawns,
+                                                     double s) {
     // d4, e4, d5 and e5 in ascending order, as the additions round and their order shows; a
     // square holds at most one pawn, so each adds or subtracts once at most.
     constexpr Bitboard CENTRE = squareBit(D4) | squareBit(E4) | squareBit(D5) | squareBit(E5);
-    const Bitboard white = sets.of(Figure::WP);
-    for (Bitboard b = (white | sets.of(Figure::BP)) & CENTRE; b != 0; b &= b - 1) {
-        s += (white & b & -b) != 0 ? 0.2 : -0.2;
+    for (Bitboard b = (whitePawns | blackPawns) & CENTRE; b != 0; b &= b - 1) {
+        s += (whitePawns & b & -b) != 0 ? 0.2 : -0.2;
     }
     return s;
 }

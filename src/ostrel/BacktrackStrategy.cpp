@@ -44,26 +44,266 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     if (diagram.isCheckTo(~board.sideToMove())) {
         return evaluator.getInf();
     }
+    // The root keeps its move in searchMoves, so it is never a frontier node.
+    static_assert(MAX_DEPTH > 1);
+    if (depth == MAX_DEPTH) {
+        return frontier(board, diagram, b);
+    }
     // The generator's list, made piece by piece only as far as the loop gets.
     MoveGenerator::Stream moves = generator.streamMoves(board, diagram);
-    if (depth == MAX_DEPTH) {
-        // A move leaves its king attacked only when the king was attacked already, or moves
-        // itself, or leaves a line between it and an enemy slider. Every other move is known
-        // safe here, and its child needs no test.
-        const PieceSets& sets = board.getSets();
-        const Color mover = board.sideToMove();
-        const Bitboard unsafe =
-            Attacks::isCheckTo(sets, mover)
-                ? ~Bitboard{0}
-                : Attacks::pinned(sets, mover, Attacks::kingSquare(sets, mover)) |
-                      sets.of(mover, PieceKind::KING);
-        return searchMoves(moves, depth, a, b, [&board, unsafe, this](Move move, double, double) {
-            return horizon(board.successor(move), (unsafe & squareBit(move.getFrom())) == 0);
-        });
-    }
     return searchMoves(moves, depth, a, b, [&board, depth, this](Move move, double ca, double cb) {
         return rec(board.applyMove(move), depth + 1, ca, cb);
     });
+}
+
+// The moves of a node above the horizon, each scored as its horizon node would be, from the
+// node's own sets. A horizon node is the node's sets with one move made; what its score reads
+// of them changes little with the move: material, step reach, pawns and history by a term or
+// two, and the sliders' attack counts only for the sliders whose rays the move opens or closes.
+// The counts are therefore taken once for the node, once more for the sliders that saw a
+// moving piece's square, and once more at each move only for the sliders that see its
+// to-square. Moves that might leave the mover's king attacked, castlings and promotions build
+// their horizon node instead.
+class BacktrackStrategy::Frontier {
+  public:
+    Frontier(BacktrackStrategy& search, const Board& board, double b);
+    Frontier(const Frontier&) = delete;
+    Frontier& operator=(const Frontier&) = delete;
+    ~Frontier();
+
+    void piece(int from, int figure) {
+        this->from = from;
+        this->figure = figure;
+        lifted = false;
+    }
+
+    // Scores the move's horizon node; false once the node's value reaches b.
+    bool move(int from, int to, int castling);
+
+    double value() const { return s; }
+
+  private:
+    // The counts with the piece on `from` lifted off the board.
+    void liftPiece();
+    // The horizon node's score for its side to move, after the piece has moved to `to`.
+    double score(int to) const;
+    // The value of a move whose horizon node is built.
+    double built(int from, int to, int castling, bool safe) const;
+
+    // Adds a slider's change of count to its side's total: the own when it stands on an own
+    // square, else the enemy's. Kept free of branches, as the side is hard to foresee.
+    void add(int sq, int change, int& ownTotal, int& enemyTotal) const {
+        const bool mine = ((ownPieces >> sq) & 1) != 0;
+        ownTotal += mine ? change : 0;
+        enemyTotal += mine ? 0 : change;
+    }
+
+    BacktrackStrategy& search;
+    SliderCounts& counts;
+    const Board& board;
+    const PieceSets& sets;
+    const double b;
+    double s;
+    Color own;
+    bool white;
+    int ownPawn;
+    Bitboard occupied;
+    Bitboard ownPieces;
+    // The rooks and queens, and the bishops and queens, of both sides.
+    Bitboard straight;
+    Bitboard diagonal;
+    // The own pieces whose moves may leave the own king attacked.
+    Bitboard unsafe;
+    // Each side's attack total on this board.
+    int ownTotal = 0;
+    int enemyTotal = 0;
+
+    // The piece in hand.
+    int from = 0;
+    int figure = Figure::NONE;
+    bool lifted = false;
+    bool movesStraight = false;
+    bool movesDiagonal = false;
+    Bitboard occupiedLifted = 0;
+    // Every square but the piece's own.
+    Bitboard others = 0;
+    // The sliders that saw the last piece lifted, whose lifted counts differ from their own.
+    Bitboard liftedStraight = 0;
+    Bitboard liftedDiagonal = 0;
+    // The attack totals without the piece: the counts of the sliders that saw its square
+    // changed, and its own reach taken out.
+    int liftedOwn = 0;
+    int liftedEnemy = 0;
+    // The own pawns without the piece, and all squares when the piece is a pawn, else none.
+    Bitboard pawnsLifted = 0;
+    Bitboard landsAsPawn = 0;
+};
+
+BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& board, double b)
+    : search(search),
+      counts(search.sliderCounts),
+      board(board),
+      sets(board.getSets()),
+      b(b),
+      s(-search.evaluator.getInf()),
+      own(board.sideToMove()),
+      white(own == Color::WHITE),
+      ownPawn(Figure::code(own, PieceKind::PAWN)),
+      occupied(sets.occupied()),
+      ownPieces(board.piecesOf(own)) {
+    const Bitboard queens = sets.of(Figure::WQ) | sets.of(Figure::BQ);
+    straight = sets.of(Figure::WR) | sets.of(Figure::BR) | queens;
+    diagonal = sets.of(Figure::WB) | sets.of(Figure::BB) | queens;
+    // A move leaves its king attacked only when the king was attacked already, or moves
+    // itself, or leaves a line between it and an enemy slider. Every other move is known safe
+    // here, and its horizon node needs no test.
+    unsafe = Attacks::isCheckTo(sets, own)
+                 ? ~Bitboard{0}
+                 : Attacks::pinned(sets, own, Attacks::kingSquare(sets, own)) |
+                       sets.of(own, PieceKind::KING);
+    ownTotal = sets.stepReachOf(own);
+    enemyTotal = sets.stepReachOf(~own);
+    for (Bitboard x = straight; x != 0; x &= x - 1) {
+        const int sq = std::countr_zero(x);
+        const auto count = static_cast<std::uint8_t>(AttackTables::rookCount(sq, occupied));
+        counts.rook[static_cast<std::size_t>(sq)] = count;
+        counts.rookLifted[static_cast<std::size_t>(sq)] = count;
+        add(sq, count, ownTotal, enemyTotal);
+    }
+    for (Bitboard x = diagonal; x != 0; x &= x - 1) {
+        const int sq = std::countr_zero(x);
+        const auto count = static_cast<std::uint8_t>(AttackTables::bishopCount(sq, occupied));
+        counts.bishop[static_cast<std::size_t>(sq)] = count;
+        counts.bishopLifted[static_cast<std::size_t>(sq)] = count;
+        add(sq, count, ownTotal, enemyTotal);
+    }
+}
+
+BacktrackStrategy::Frontier::~Frontier() {
+    // Squares without a slider count 0 for the next node.
+    for (Bitboard x = straight; x != 0; x &= x - 1) {
+        counts.rookLifted[static_cast<std::size_t>(std::countr_zero(x))] = 0;
+    }
+    for (Bitboard x = diagonal; x != 0; x &= x - 1) {
+        counts.bishopLifted[static_cast<std::size_t>(std::countr_zero(x))] = 0;
+    }
+}
+
+void BacktrackStrategy::Frontier::liftPiece() {
+    lifted = true;
+    // The sliders that the last piece lifted opened lines for count as on the board again.
+    for (Bitboard x = liftedStraight; x != 0; x &= x - 1) {
+        const auto sq = static_cast<std::size_t>(std::countr_zero(x));
+        counts.rookLifted[sq] = counts.rook[sq];
+    }
+    for (Bitboard x = liftedDiagonal; x != 0; x &= x - 1) {
+        const auto sq = static_cast<std::size_t>(std::countr_zero(x));
+        counts.bishopLifted[sq] = counts.bishop[sq];
+    }
+    const Bitboard fromBit = squareBit(from);
+    occupiedLifted = occupied ^ fromBit;
+    others = ~fromBit;
+    liftedOwn = ownTotal;
+    liftedEnemy = enemyTotal;
+    // A slider's attack set changes with a square's occupancy only when it reaches the square.
+    liftedStraight = AttackTables::rook(from, occupied) & straight;
+    for (Bitboard x = liftedStraight; x != 0; x &= x - 1) {
+        const int sq = std::countr_zero(x);
+        const int count = AttackTables::rookCount(sq, occupiedLifted);
+        add(sq, count - counts.rook[static_cast<std::size_t>(sq)], liftedOwn, liftedEnemy);
+        counts.rookLifted[static_cast<std::size_t>(sq)] = static_cast<std::uint8_t>(count);
+    }
+    liftedDiagonal = AttackTables::bishop(from, occupied) & diagonal;
+    for (Bitboard x = liftedDiagonal; x != 0; x &= x - 1) {
+        const int sq = std::countr_zero(x);
+        const int count = AttackTables::bishopCount(sq, occupiedLifted);
+        add(sq, count - counts.bishop[static_cast<std::size_t>(sq)], liftedOwn, liftedEnemy);
+        counts.bishopLifted[static_cast<std::size_t>(sq)] = static_cast<std::uint8_t>(count);
+    }
+    movesStraight = (straight & fromBit) != 0;
+    movesDiagonal = (diagonal & fromBit) != 0;
+    liftedOwn -= AttackTables::stepReach(figure, from) +
+                 (movesStraight ? counts.rook[static_cast<std::size_t>(from)] : 0) +
+                 (movesDiagonal ? counts.bishop[static_cast<std::size_t>(from)] : 0);
+    const bool pawn = figure == ownPawn;
+    pawnsLifted = sets.of(ownPawn) & others;
+    landsAsPawn = pawn ? ~Bitboard{0} : 0;
+}
+
+[[gnu::always_inline]] inline bool BacktrackStrategy::Frontier::move(int from, int to,
+                                                                     int castling) {
+    double value;
+    const bool safe = (unsafe & squareBit(from)) == 0;
+    if (!safe || castling != Move::NO_CASTLING || board.promotes(Move(from, to))) [[unlikely]] {
+        value = built(from, to, castling, safe);
+    } else {
+        if (!lifted) {
+            liftPiece();
+        }
+        ++search.nodesSearched;
+        value = -score(to);
+    }
+    // The larger, as a comparison that a NaN value never passes.
+    s = value > s ? value : s;
+    return s < b;
+}
+
+[[gnu::noinline]] double BacktrackStrategy::Frontier::built(int from, int to, int castling,
+                                                            bool safe) const {
+    return -search.horizon(board.successor(Move(from, to, castling)), safe);
+}
+
+[[gnu::always_inline]] inline double BacktrackStrategy::Frontier::score(int to) const {
+    const auto t = static_cast<std::size_t>(to);
+    const Bitboard toBit = squareBit(to);
+    const Bitboard occupiedAfter = occupiedLifted | toBit;
+    const int captured = board.figureAt(to);
+    int ownAfter = liftedOwn;
+    int enemyAfter = liftedEnemy;
+    // The sliders that reach `to` stop there now. When `to` was occupied already their counts
+    // stay, and the sums below add 0.
+    for (Bitboard x = AttackTables::rook(to, occupiedLifted) & straight & others; x != 0;
+         x &= x - 1) {
+        const int sq = std::countr_zero(x);
+        add(sq,
+            AttackTables::rookCount(sq, occupiedAfter) -
+                counts.rookLifted[static_cast<std::size_t>(sq)],
+            ownAfter, enemyAfter);
+    }
+    for (Bitboard x = AttackTables::bishop(to, occupiedLifted) & diagonal & others; x != 0;
+         x &= x - 1) {
+        const int sq = std::countr_zero(x);
+        add(sq,
+            AttackTables::bishopCount(sq, occupiedAfter) -
+                counts.bishopLifted[static_cast<std::size_t>(sq)],
+            ownAfter, enemyAfter);
+    }
+    // A piece taken on `to` counts no more; the slider counts of a square without a slider are 0.
+    enemyAfter -=
+        AttackTables::stepReach(captured, to) + counts.rookLifted[t] + counts.bishopLifted[t];
+    ownAfter += AttackTables::stepReach(figure, to);
+    if (movesStraight) {
+        ownAfter += AttackTables::rookCount(to, occupiedAfter);
+    }
+    if (movesDiagonal) {
+        ownAfter += AttackTables::bishopCount(to, occupiedAfter);
+    }
+
+    const Bitboard ownPawns = pawnsLifted | (toBit & landsAsPawn);
+    const Bitboard enemyPawns = sets.of(ownPawn ^ (Figure::WP ^ Figure::BP)) & ~toBit;
+    const auto history = static_cast<std::uint8_t>(
+        board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
+        board_detail::LAND_FLAGS[t]);
+    return AdvancedEvaluator::score(
+        sets.material - Figure::VALUES[static_cast<std::size_t>(captured)],
+        white ? ownPawns : enemyPawns, white ? enemyPawns : ownPawns, white ? ownAfter : enemyAfter,
+        white ? enemyAfter : ownAfter, history, !white);
+}
+
+double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diagram, double b) {
+    Frontier moves(*this, board, b);
+    MoveGenerator::visitMoves(board, diagram, moves);
+    return moves.value();
 }
 
 template <class Child>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -40,6 +41,22 @@ class BacktrackStrategy final : public Strategy {
     // and scored like any other, but read from its piece sets alone, as no move is searched
     // from it. `moverSafe`: the move is known not to leave the mover's king attacked.
     double horizon(const Board::Successor& node, bool moverSafe);
+    // A node one ply above the horizon, for its side to move: its moves' horizon nodes are
+    // scored from this board's sets without being built, and the search stops at the first value
+    // of at least b. The lower bound plays no part, as no horizon node searches on.
+    double frontier(const Board& board, const AttackDiagram& diagram, double b);
+    class Frontier;
+    // The sliders' square counts of the node above the horizon, by slider square: rook-like and
+    // bishop-like, on its board and with the moving piece lifted off. Kept here rather than in
+    // each node, as one such node is searched at a time. The lifted counts of a square without
+    // a slider are 0, so that a capture can subtract them unread; the others are never read
+    // there.
+    struct SliderCounts {
+        std::array<std::uint8_t, 64> rook{};
+        std::array<std::uint8_t, 64> bishop{};
+        std::array<std::uint8_t, 64> rookLifted{};
+        std::array<std::uint8_t, 64> bishopLifted{};
+    };
     // The move loop of a node; child(move, a, b) gives the child's value for its side to move.
     template <class Child>
     double searchMoves(MoveGenerator::Stream& moves, int depth, double a, double b, Child child);
@@ -52,6 +69,7 @@ class BacktrackStrategy final : public Strategy {
     // 64 bits: the count runs on over a whole session and must never overflow.
     std::uint64_t nodesSearched = 0;
     double rootValue = 0;
+    SliderCounts sliderCounts;
     std::optional<LineWriter> out;
 };
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "ostrel/AttackDiagram.h"
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/Board.h"
@@ -7,11 +11,98 @@
 
 namespace ostrel {
 
+namespace generator_detail {
+
+// The queen's directions (Figure::dxQueen, dyQueen) in generation order: the rook's four
+// (column - 1, column + 1, row + 1, row - 1), then the bishop's four; the queen and the king use
+// all eight in this order.
+inline constexpr std::array<std::size_t, 8> GENERATION_ORDER{7, 6, 0, 3, 1, 2, 4, 5};
+inline constexpr int ROOK_DIRECTIONS = 4;
+
+constexpr int rowStep(std::size_t d) {
+    return Figure::dxQueen[GENERATION_ORDER[d]];
+}
+constexpr int columnStep(std::size_t d) {
+    return Figure::dyQueen[GENERATION_ORDER[d]];
+}
+
+// Squares found once from row and column, so that no step wraps around the board's edge.
+struct Steps {
+    std::uint8_t length;
+    std::array<std::int8_t, 8> squares;
+};
+struct PawnSteps {
+    std::int8_t push;          // the square ahead, or -1
+    std::int8_t doublePush;    // two ahead from the starting row, or -1
+    std::int8_t captureRight;  // towards column + 1, or -1
+    std::int8_t captureLeft;   // towards column - 1, or -1
+};
+struct Tables {
+    std::array<std::array<Bitboard, 64>, 8> rays;  // by direction, then square
+    std::array<Steps, 64> knight;
+    std::array<Steps, 64> king;
+    std::array<std::array<PawnSteps, 64>, 2> pawn;  // by side, then square
+    // Whether a direction runs towards higher square numbers, where the nearest square of a set
+    // along the ray is its lowest.
+    std::array<bool, 8> ascending;
+};
+
+constexpr Tables makeTables() {
+    Tables t{};
+    for (std::size_t d = 0; d < GENERATION_ORDER.size(); ++d) {
+        t.ascending[d] = rowStep(d) * Position::LEN + columnStep(d) > 0;
+    }
+    for (int sq = 0; sq < 64; ++sq) {
+        const auto i = static_cast<std::size_t>(sq);
+        const int row = sq / 8;
+        const int column = sq % 8;
+        for (std::size_t d = 0; d < GENERATION_ORDER.size(); ++d) {
+            for (int k = 1;; ++k) {
+                const int target =
+                    Position::getPosition(row + k * rowStep(d), column + k * columnStep(d));
+                if (target < 0) {
+                    break;
+                }
+                t.rays[d][i] |= squareBit(target);
+                if (k == 1) {
+                    t.king[i].squares[t.king[i].length++] = static_cast<std::int8_t>(target);
+                }
+            }
+        }
+        // The knight's steps in the order of Figure's table.
+        for (std::size_t k = 0; k < Figure::dxKnight.size(); ++k) {
+            const int target =
+                Position::getPosition(row + Figure::dxKnight[k], column + Figure::dyKnigth[k]);
+            if (target >= 0) {
+                t.knight[i].squares[t.knight[i].length++] = static_cast<std::int8_t>(target);
+            }
+        }
+        for (const Color color : {Color::WHITE, Color::BLACK}) {
+            const int step = forward(color);
+            PawnSteps& p = t.pawn[sideIndex(color)][i];
+            p.push = static_cast<std::int8_t>(Position::getPosition(row + step, column));
+            p.doublePush = static_cast<std::int8_t>(
+                row == pawnRow(color) ? Position::getPosition(row + 2 * step, column) : -1);
+            p.captureRight =
+                static_cast<std::int8_t>(Position::getPosition(row + step, column + 1));
+            p.captureLeft = static_cast<std::int8_t>(Position::getPosition(row + step, column - 1));
+        }
+    }
+    return t;
+}
+
+inline constexpr Tables TABLES = makeTables();
+
+}  // namespace generator_detail
+
 // Lists the moves of the side to move in a fixed order: by ascending from-square, each piece's
 // directions in the generator's own order, nearest square first. The order decides which of
 // equally scored moves the engine plays. The list is pseudo-legal, except that castling is
 // tested against the attack diagram; en passant is never listed, and a pawn reaching the last
 // row is listed once (it becomes a queen when applied).
+//
+// Every form of the list comes from one walk over the pieces, visitMoves, which hands each
+// move to a visitor as it is found.
 class MoveGenerator final {
   public:
     // Builds the board's diagram with the generator's own builder first.
@@ -22,6 +113,17 @@ class MoveGenerator final {
     class Stream;
     // The same moves as a stream, made piece by piece as they are asked for.
     Stream streamMoves(const Board& board, const AttackDiagram& diagram) const;
+
+    // The same moves in the same order, handed to the visitor as they are found: first
+    // visitor.piece(from, figure) for each own piece, then visitor.move(from, to, castling) for
+    // each of its moves. A move call that returns false ends the walk, and visitMoves returns
+    // false; it returns true when every move was visited.
+    template <class Visitor>
+    static bool visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor);
+
+    // The most moves one piece lists: a queen's 27 squares (a king's 8 steps and 2 castlings,
+    // a pawn's 4, a rook's 14, a bishop's 13, a knight's 8).
+    static constexpr std::size_t MAX_PIECE_MOVES = 27;
 
   private:
     // The working state of one generation.
@@ -45,12 +147,19 @@ class MoveGenerator final {
               base(Figure::offset(own)) {}
     };
 
-    static void addPieceMoves(const Generation& g, MoveList::Appender& out, int sq);
-    static void addSlidingMoves(const Generation& g, MoveList::Appender& out, int start,
-                                int firstDirection, int lastDirection);
-    static void addKnightMoves(const Generation& g, MoveList::Appender& out, int start);
-    static void addKingMoves(const Generation& g, MoveList::Appender& out, int start);
-    static void addPawnMoves(const Generation& g, MoveList::Appender& out, int start);
+    // The moves of the own piece on sq, each given to sink.move(from, to, castling); false when
+    // the sink stopped the walk.
+    template <class Sink>
+    static bool addPieceMoves(const Generation& g, Sink& sink, int sq);
+    template <class Sink>
+    static bool addSlidingMoves(const Generation& g, Sink& sink, int start, int firstDirection,
+                                int lastDirection);
+    template <class Sink>
+    static bool addKnightMoves(const Generation& g, Sink& sink, int start);
+    template <class Sink>
+    static bool addKingMoves(const Generation& g, Sink& sink, int start);
+    template <class Sink>
+    static bool addPawnMoves(const Generation& g, Sink& sink, int start);
     static bool canCastleShort(const Generation& g, int start);
     static bool canCastleLong(const Generation& g, int start);
 
@@ -68,32 +177,163 @@ class MoveGenerator::Stream final {
 
     // The next move of the list into `move`; false when there is none left.
     bool next(Move& move) {
-        while (index == buffer.size()) {
+        while (index == count) {
             if (remaining == 0) {
                 return false;
             }
             refill();
         }
-        move = buffer[index++];
+        const std::uint32_t e = buffer[index++];
+        move = Move(static_cast<int>(e & 0xFF), static_cast<int>((e >> 8) & 0xFF),
+                    static_cast<int>(e >> 16));
         return true;
     }
 
   private:
+    // The generator hands the moves of one piece to the buffer through move().
+    friend class MoveGenerator;
+    bool move(int from, int to, int castling) {
+        buffer[count++] = static_cast<std::uint32_t>(from) | static_cast<std::uint32_t>(to) << 8 |
+                          static_cast<std::uint32_t>(castling) << 16;
+        return true;
+    }
     void refill();
 
     Generation generation;
     Bitboard remaining;
-    MoveList buffer;
+    // The moves of the piece in hand; left uninitialised, only the first `count` are read.
+    std::array<std::uint32_t, MAX_PIECE_MOVES> buffer;
+    std::size_t count = 0;
     std::size_t index = 0;
 };
-
-}  // namespace ostrel
-
-namespace ostrel {
 
 inline MoveGenerator::Stream MoveGenerator::streamMoves(const Board& board,
                                                         const AttackDiagram& diagram) const {
     return Stream(board, diagram);
+}
+
+template <class Visitor>
+bool MoveGenerator::visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor) {
+    const Generation g(board, diagram);
+    // Ascending squares of the own pieces: the list's primary order.
+    for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {
+        const int sq = std::countr_zero(own);
+        visitor.piece(sq, board.figureAt(sq));
+        if (!addPieceMoves(g, visitor, sq)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Sink>
+[[gnu::always_inline]] inline bool MoveGenerator::addPieceMoves(const Generation& g, Sink& sink,
+                                                                int sq) {
+    switch (g.board.figureAt(sq) - g.base) {
+        case Figure::WR:
+            return addSlidingMoves(g, sink, sq, 0, generator_detail::ROOK_DIRECTIONS);
+        case Figure::WN:
+            return addKnightMoves(g, sink, sq);
+        case Figure::WB:
+            return addSlidingMoves(g, sink, sq, generator_detail::ROOK_DIRECTIONS, 8);
+        case Figure::WQ:
+            return addSlidingMoves(g, sink, sq, 0, 8);
+        case Figure::WK:
+            return addKingMoves(g, sink, sq);
+        default:
+            return addPawnMoves(g, sink, sq);
+    }
+}
+
+// Along each direction: every square up to the first occupied one, which is taken when it
+// holds an enemy piece; nearest first.
+template <class Sink>
+inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int start,
+                                           int firstDirection, int lastDirection) {
+    const auto& tables = generator_detail::TABLES;
+    const Bitboard occupied = g.ownPieces | g.enemyPieces;
+    for (int d = firstDirection; d < lastDirection; ++d) {
+        const auto& rays = tables.rays[static_cast<std::size_t>(d)];
+        const bool up = tables.ascending[static_cast<std::size_t>(d)];
+        Bitboard targets = rays[static_cast<std::size_t>(start)];
+        const Bitboard blockers = targets & occupied;
+        if (blockers != 0) {
+            const int nearest = up ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+            targets ^= rays[static_cast<std::size_t>(nearest)];
+            targets &= ~g.ownPieces;
+        }
+        if (up) {
+            for (; targets != 0; targets &= targets - 1) {
+                if (!sink.move(start, std::countr_zero(targets), Move::NO_CASTLING)) {
+                    return false;
+                }
+            }
+        } else {
+            for (; targets != 0;) {
+                const int target = 63 - std::countl_zero(targets);
+                if (!sink.move(start, target, Move::NO_CASTLING)) {
+                    return false;
+                }
+                targets ^= squareBit(target);
+            }
+        }
+    }
+    return true;
+}
+
+template <class Sink>
+inline bool MoveGenerator::addKnightMoves(const Generation& g, Sink& sink, int start) {
+    const generator_detail::Steps& steps =
+        generator_detail::TABLES.knight[static_cast<std::size_t>(start)];
+    for (std::size_t k = 0; k < steps.length; ++k) {
+        const int target = steps.squares[k];
+        if ((g.ownPieces & squareBit(target)) == 0 &&
+            !sink.move(start, target, Move::NO_CASTLING)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Sink>
+bool MoveGenerator::addKingMoves(const Generation& g, Sink& sink, int start) {
+    const generator_detail::Steps& steps =
+        generator_detail::TABLES.king[static_cast<std::size_t>(start)];
+    for (std::size_t k = 0; k < steps.length; ++k) {
+        const int target = steps.squares[k];
+        if ((g.ownPieces & squareBit(target)) == 0 &&
+            !sink.move(start, target, Move::NO_CASTLING)) {
+            return false;
+        }
+    }
+    if (canCastleShort(g, start) && !sink.move(start, start + 2, Move::CASTLING_SHORT)) {
+        return false;
+    }
+    return !canCastleLong(g, start) || sink.move(start, start - 2, Move::CASTLING_LONG);
+}
+
+// Straight ahead onto an empty square (and two ahead from the starting row when both are
+// empty), then the captures towards column + 1 and column - 1.
+template <class Sink>
+inline bool MoveGenerator::addPawnMoves(const Generation& g, Sink& sink, int start) {
+    const generator_detail::PawnSteps& p =
+        generator_detail::TABLES.pawn[sideIndex(g.own)][static_cast<std::size_t>(start)];
+    const Bitboard occupied = g.ownPieces | g.enemyPieces;
+    if (p.push >= 0 && (occupied & squareBit(p.push)) == 0) {
+        if (!sink.move(start, p.push, Move::NO_CASTLING)) {
+            return false;
+        }
+        if (p.doublePush >= 0 && (occupied & squareBit(p.doublePush)) == 0 &&
+            !sink.move(start, p.doublePush, Move::NO_CASTLING)) {
+            return false;
+        }
+    }
+    if (p.captureRight >= 0 && (g.enemyPieces & squareBit(p.captureRight)) != 0 &&
+        !sink.move(start, p.captureRight, Move::NO_CASTLING)) {
+        return false;
+    }
+    return p.captureLeft < 0 || (g.enemyPieces & squareBit(p.captureLeft)) == 0 ||
+           sink.move(start, p.captureLeft, Move::NO_CASTLING);
 }
 
 }  // namespace ostrel

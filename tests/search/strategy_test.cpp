@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -319,6 +320,10 @@ TEST(BacktrackStrategy, MatchesTheReferenceSearchMoveForMoveAndNodeForNode) {
         const std::optional<Move> expected = reference.makeMove(s.board);
         ASSERT_EQ(text(result.move), text(expected));
         ASSERT_EQ(result.printedCount, reference.nodes);
+        // The value to the last bit: every horizon score on the way agrees.
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.strategy.getRootValue()),
+                  std::bit_cast<std::uint64_t>(reference.rootValue))
+            << engine.strategy.getRootValue() << " against " << reference.rootValue;
         if (result.move) {
             EXPECT_TRUE(validator.isValid(s.board, result.move));
         }
