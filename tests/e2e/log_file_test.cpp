@@ -55,6 +55,33 @@ TEST(Log, HoldsStartTimeThenEveryLineAsReceived) {
     EXPECT_EQ(afterStartTime(readFile(tmp.logPath()), before, after), expected);
 }
 
+// A UCI session logs the same way, its first "uci" line included.
+TEST(Log, HoldsEveryLineOfAUciSessionTheSameWay) {
+    TempDir tmp;
+    const std::vector<std::string> received = {
+        "\n",   " uci\r\n", "isready\n", "\t \r\n", "position startpos moves e2e4\r\n",
+        "go\n", "quit\n"};
+    std::string input;
+    for (const std::string& line : received) {
+        input += line;
+    }
+    const long long before = nowMillis();
+    const ProcessResult run = runEngine(tmp, input + "isready\n");
+    const long long after = nowMillis();
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::vector<std::string> lines = splitCrLf(run.out);
+    ASSERT_EQ(lines.size(), 6U) << run.out;
+    EXPECT_EQ(lines[2], "uciok");
+    EXPECT_EQ(lines[3], "readyok");
+    EXPECT_EQ(lines[5], "bestmove e7e5");
+    std::string expected;
+    for (const std::string& line : received) {
+        expected += line + "\r\n";
+    }
+    EXPECT_EQ(afterStartTime(readFile(tmp.logPath()), before, after), expected);
+}
+
 TEST(Log, IsEmptiedAtEveryStart) {
     TempDir tmp;
     writeFile(tmp.logPath(), std::string(5000, 'x') + "\n");

@@ -86,6 +86,12 @@ TEST(FuzzHarness, FlagsAMoveThatIsNotValid) {
         fuzz::runSession("new\ngo\ngo\n", false, std::make_unique<FixedMoveStrategy>(e2e4));
     ASSERT_EQ(second.faults.size(), 1u) << second.output;
     EXPECT_NE(second.faults[0].find("e2e4"), std::string::npos) << second.faults[0];
+    // The same in a UCI session, where "position" sets Black to move.
+    const fuzz::SessionResult uci =
+        fuzz::runSession("uci\nposition startpos moves e2e4\ngo\n", false,
+                         std::make_unique<FixedMoveStrategy>(e2e4));
+    ASSERT_EQ(uci.faults.size(), 1u) << uci.output;
+    EXPECT_NE(uci.faults[0].find("e2e4"), std::string::npos) << uci.faults[0];
 }
 
 // Raw control bytes, a bare carriage return and an unbounded line are caught.

@@ -1,6 +1,6 @@
-// Long sessions with the real engine: a thousand searches in a row and a 300-ply game in force
-// mode keep the process alive, its board in step with the game, its node count rising and its
-// memory flat; SIGINT during searches ends nothing.
+// Long sessions with the real engine: a thousand searches in a row, a 300-ply game in force mode
+// and 400 UCI searches keep the process alive, its board in step with the game, its node count
+// rising and its memory flat; SIGINT during searches ends nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,6 +17,7 @@
 #include "ostrel/AdvancedMoveValidator.h"
 #include "ostrel/Board.h"
 #include "ostrel/Move.h"
+#include "ostrel/MoveGenerator.h"
 #include "support/EngineProcess.h"
 #include "support/OutputLines.h"
 #include "support/RandomBoards.h"
@@ -226,6 +227,95 @@ TEST(LongSession, ThreeHundredPliesInForceMode) {
     EXPECT_LT(rssEnd - rssStart, MAX_GROWTH_KIB);
     const ProcessResult end = engine.finish();
     EXPECT_EQ(end.exitStatus, 0);
+}
+
+// Reads a UCI search's reply: one "info" line, then "bestmove". Checks the move against the
+// validator on `board` and plays it there; returns its text, or none when the engine had no
+// move ("0000").
+std::optional<std::string> uciSearchOnce(LineReader& lines, Board& board) {
+    const std::optional<std::string> info = lines.next();
+    if (!info || !info->starts_with("info depth 4 score ")) {
+        ADD_FAILURE() << "no info line, got " << info.value_or("nothing");
+        return std::nullopt;
+    }
+    const std::optional<std::string> best = lines.next();
+    if (!best || !best->starts_with("bestmove ")) {
+        ADD_FAILURE() << "no bestmove line, got " << best.value_or("nothing");
+        return std::nullopt;
+    }
+    const std::string text = best->substr(std::string_view("bestmove ").size());
+    AdvancedMoveValidator validator;
+    if (text == "0000") {
+        for (const Move move : MoveGenerator().generateMoves(board)) {
+            EXPECT_FALSE(validator.isValid(board, move)) << "0000 with " << move.toString();
+        }
+        return std::nullopt;
+    }
+    const Move move(text, board);
+    EXPECT_TRUE(validator.isValid(board, move)) << *best << " on\n" << board.toString();
+    board = board.applyMove(move);
+    return text;
+}
+
+// A UCI GUI's session: each ply sets the whole game with "position startpos moves ..." and
+// asks "go"; every tenth ply a bad line comes first and gets one "info string" reply, and
+// "isready" is answered. No bare number ever appears, and memory stays flat.
+TEST(LongSession, UciGamesWithBadLinesBetween) {
+    TempDir tmp;
+    EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()});
+    LineReader lines(engine);
+    engine.send("uci\n");
+    for (const char* expected : {"id name ", "id author ", "uciok"}) {
+        const std::optional<std::string> line = lines.next();
+        ASSERT_TRUE(line && line->starts_with(expected)) << line.value_or("nothing");
+    }
+    const std::vector<std::string> badLines = {std::string("\0\0gox\0", 6),
+                                               "\xff\xfe\x01",
+                                               "go foo",
+                                               "position startpos moves z9z9",
+                                               "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+                                               std::string(70000, 'p'),
+                                               "setoption"};
+    Board board;
+    std::string moves;
+    int games = 1;
+    int plies = 0;
+    long rssStart = -1;
+    for (int i = 0; i < 400; ++i) {
+        if (i == 10) {
+            rssStart = memoryKiB(engine.pid(), "VmRSS");
+        }
+        if (i % 10 == 0) {
+            engine.send(badLines[static_cast<std::size_t>(i / 10) % badLines.size()] + "\n");
+            const std::optional<std::string> reply = lines.next();
+            ASSERT_TRUE(reply && reply->starts_with("info string ")) << reply.value_or("nothing");
+            engine.send("isready\n");
+            ASSERT_EQ(lines.next(), "readyok");
+        }
+        engine.send("position startpos moves" + moves + "\ngo\n");
+        const Board before = board;
+        const std::optional<std::string> played = uciSearchOnce(lines, board);
+        ASSERT_FALSE(HasFailure()) << "at search " << i << " on\n" << before.toString();
+        if (played && ++plies < MAX_GAME_PLIES) {
+            moves += " " + *played;
+        } else {
+            engine.send("ucinewgame\n");
+            board = Board();
+            moves.clear();
+            plies = 0;
+            ++games;
+        }
+    }
+    const long rssEnd = memoryKiB(engine.pid(), "VmRSS");
+    std::cout << "400 UCI searches over " << games << " games" << std::endl;
+    reportMemory("400 UCI searches", rssStart, rssEnd);
+    ASSERT_GT(rssStart, 0);
+    EXPECT_LT(rssEnd - rssStart, MAX_GROWTH_KIB);
+    const ProcessResult end = engine.finish();
+    EXPECT_EQ(end.exitStatus, 0);
+    for (const std::string& line : splitCrLf(end.out)) {
+        EXPECT_FALSE(isDecimal(line)) << line;
+    }
 }
 
 // xboard interrupts an engine before each opponent move; signals that land while the engine
