@@ -99,7 +99,7 @@ bool UciOstrel::process(std::string_view line) {
         return true;
     }
     if (!args.empty()) {
-        reject(ReplyText::echo(command) + " takes no arguments", text);
+        reject(std::string(command) + " takes no arguments", text);
         return true;
     }
     if (command == "quit") {
@@ -165,7 +165,7 @@ void UciOstrel::position(std::string_view text, Words args) {
     for (; next < args.size(); ++next) {
         const std::optional<Move> move = readMove(start, args[next]);
         if (!move) {
-            reject("not a legal move here: " + ReplyText::echo(args[next]), text);
+            reject("not a legal move here: " + std::string(args[next]), text);
             return;
         }
         start = start.applyMove(*move);
@@ -179,7 +179,7 @@ void UciOstrel::go(std::string_view text, Words args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (isOneOf(args[i], NUMBER_ARGUMENTS)) {
             if (i + 1 == args.size() || !isInteger(args[i + 1])) {
-                reject(ReplyText::echo(args[i]) + " takes a whole number", text);
+                reject(std::string(args[i]) + " takes a whole number", text);
                 return;
             }
             ++i;
@@ -187,7 +187,7 @@ void UciOstrel::go(std::string_view text, Words args) {
             hold = true;
             ponder = ponder || args[i] == "ponder";
         } else {
-            reject("unknown argument of go: " + ReplyText::echo(args[i]), text);
+            reject("unknown argument of go: " + std::string(args[i]), text);
             return;
         }
     }
@@ -227,7 +227,9 @@ void UciOstrel::release() {
 }
 
 void UciOstrel::reject(std::string_view reason, std::string_view text) {
-    out.writeLine("info string " + std::string(reason) + ": " + ReplyText::echo(text));
+    // The reason may quote received words too.
+    out.writeLine("info string " + ReplyText::echo(reason, 2 * ReplyText::MAX_ECHO) + ": " +
+                  ReplyText::echo(text));
 }
 
 std::string UciOstrel::scoreText(double value, bool played, bool replyAfterPlayed) {
