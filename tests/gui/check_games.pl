@@ -227,16 +227,19 @@ if ($dbg) {
         $lost_engine = 1 if $line =~ /first chess program.*exited|Error writing to first|Error reading from first/i;
         # xboard writes several commands per entry and an empty command leaves
         # no line break, so entries are found anywhere in a line.
-        if ($line =~ /(\d+) >first : (.*)$/) {
-            my ($ms, $cmd) = ($1, $2);
-            $first_line_ms //= $ms;
-            $first_new_ms //= $ms if $cmd eq 'new';
-            if    ($cmd eq 'new')    { reset_board(); }
-            elsif ($cmd =~ /^setboard\s+(.*\S)/) { set_board($1); push @setboards, $1; }
-            elsif ($cmd eq 'undo')   { take_back(); }
-            elsif ($cmd eq 'remove') { take_back(); take_back(); }
-            elsif ($cmd eq 'quit')   { $quit_sent = 1; }
-            elsif ($cmd =~ /^(?:usermove\s+)?([a-h][1-8][a-h][1-8][qrbn]?)$/) { apply_move($1, 0); }
+        if ($line =~ /\d+ >first : /) {
+            # "usermove" and its move may come as two entries on one line.
+            while ($line =~ /(\d+) >first : (.*?)(?=\s*\d+ >first : |$)/g) {
+                my ($ms, $cmd) = ($1, $2);
+                $first_line_ms //= $ms;
+                $first_new_ms //= $ms if $cmd eq 'new';
+                if    ($cmd eq 'new')    { reset_board(); }
+                elsif ($cmd =~ /^setboard\s+(.*\S)/) { set_board($1); push @setboards, $1; }
+                elsif ($cmd eq 'undo')   { take_back(); }
+                elsif ($cmd eq 'remove') { take_back(); take_back(); }
+                elsif ($cmd eq 'quit')   { $quit_sent = 1; }
+                elsif ($cmd =~ /^(?:usermove\s+)?([a-h][1-8][a-h][1-8][qrbn]?)$/) { apply_move($1, 0); }
+            }
         } elsif ($line =~ /\d+ <first : (.*)$/) {
             my $out = $1;
             $out =~ s/\s+$//;
