@@ -37,15 +37,7 @@ bool isInteger(std::string_view word) {
     if (!word.empty() && word.front() == '-') {
         word.remove_prefix(1);
     }
-    if (word.empty() || word.size() > 18) {
-        return false;
-    }
-    for (const char c : word) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    return true;
+    return word.size() <= 18 && LineText::isDigits(word);
 }
 
 bool isSquare(std::string_view text) {

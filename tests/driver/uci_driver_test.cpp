@@ -269,34 +269,29 @@ TEST(UciOstrel, WritesTheEnginesPromotionWithItsLetter) {
 // next move. Mated: "mate -1" while a valid move remains, which is played though the search
 // keeps none (UCI has no resignation), and "bestmove 0000" with "mate 0" when none remains.
 TEST(UciOstrel, WritesMatesAndTheNullMove) {
+    struct Case {
+        const char* position;
+        const char* score;
+        const char* bestMove;
+    };
+    const Case cases[] = {
+        {"startpos moves f2f3 e7e5 g2g4", "mate 1", "d8h4"},
+        {"startpos moves f2f3 e7e5 g2g4 d8h4", "mate 0", "0000"},
+        // Rb1-g1 and then Ra6-h6.
+        {"fen 8/7k/R7/8/8/8/8/KR6 w - - 0 1", "mate 2", "b1g1"},
+        // Every white move is met by a mate; the first valid one is played.
+        {"fen 8/8/8/8/8/1q6/2k4P/K7 w - - 0 1", "mate -1", "h2h3"},
+    };
     UciSession s;
-    s.send("position startpos moves f2f3 e7e5 g2g4");
-    std::vector<std::string> reply = s.send("go");
-    ASSERT_EQ(reply.size(), 2U);
-    EXPECT_EQ(readInfo(reply[0]).score, "mate 1");
-    EXPECT_EQ(reply[1], "bestmove d8h4");
-
-    s.send("position startpos moves f2f3 e7e5 g2g4 d8h4");
-    reply = s.send("go");
-    ASSERT_EQ(reply.size(), 2U);
-    const Info info = readInfo(reply[0]);
-    EXPECT_EQ(info.score, "mate 0");
-    EXPECT_EQ(info.pv, "");
-    EXPECT_EQ(reply[1], "bestmove 0000");
-
-    // Rb1-g1 and then Ra6-h6.
-    s.send("position fen 8/7k/R7/8/8/8/8/KR6 w - - 0 1");
-    reply = s.send("go");
-    ASSERT_EQ(reply.size(), 2U);
-    EXPECT_EQ(readInfo(reply[0]).score, "mate 2");
-    EXPECT_EQ(reply[1], "bestmove b1g1");
-
-    // Every white move is met by a mate; the first valid one is played.
-    s.send("position fen 8/8/8/8/8/1q6/2k4P/K7 w - - 0 1");
-    reply = s.send("go");
-    ASSERT_EQ(reply.size(), 2U);
-    EXPECT_EQ(readInfo(reply[0]).score, "mate -1");
-    EXPECT_EQ(reply[1], "bestmove h2h3");
+    for (const Case& c : cases) {
+        s.send(std::string("position ") + c.position);
+        const std::vector<std::string> reply = s.send("go");
+        ASSERT_EQ(reply.size(), 2U) << c.position;
+        const Info info = readInfo(reply[0]);
+        EXPECT_EQ(info.score, c.score) << c.position;
+        EXPECT_EQ(info.pv, std::string(c.bestMove) == "0000" ? "" : c.bestMove) << c.position;
+        EXPECT_EQ(reply[1], std::string("bestmove ") + c.bestMove) << c.position;
+    }
 }
 
 TEST(UciOstrel, ScoresInCentipawnsOrMateDistances) {

@@ -26,41 +26,16 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     exit 2
 fi
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-
-find_tool() {
-    # Debian puts xboard, fairymax and polyglot in /usr/games, which root's PATH lacks.
-    command -v "$1" 2>/dev/null || { [ -x "/usr/games/$1" ] && echo "/usr/games/$1"; }
-}
+. "$here/gui_common.sh"
 
 XBOARD=${XBOARD:-$(find_tool xboard)}
 FAIRYMAX=${FAIRYMAX:-$(find_tool fairymax)}
 POLYGLOT=${POLYGLOT:-$(find_tool polyglot)}
-XVFB_RUN=$(command -v xvfb-run 2>/dev/null)
 [ -n "$XBOARD" ] && [ -x "$XBOARD" ] || skip "xboard not found (apt-get install xboard)"
 [ -n "$FAIRYMAX" ] && [ -x "$FAIRYMAX" ] || skip "fairymax not found (apt-get install fairymax)"
 [ -n "$POLYGLOT" ] && [ -x "$POLYGLOT" ] || skip "polyglot not found (apt-get install polyglot)"
-[ -n "$XVFB_RUN" ] || skip "xvfb-run not found (apt-get install xvfb)"
-command -v xauth >/dev/null 2>&1 || skip "xauth not found (apt-get install xauth); xvfb-run needs it"
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb not found (apt-get install xvfb)"
-command -v perl >/dev/null 2>&1 || skip "perl not found"
-
-ENGINE=$(readlink -f "$1" 2>/dev/null || true)
-if [ -z "$ENGINE" ] || [ ! -f "$ENGINE" ] || [ ! -x "$ENGINE" ]; then
-    echo "FAIL: engine '$1' is not an executable file"
-    exit 1
-fi
-
-if [ $# -eq 2 ]; then
-    WORK=$2
-    mkdir -p "$WORK" || exit 1
-else
-    WORK=$(mktemp -d /tmp/ostrel-uci.XXXXXX) || exit 1
-fi
-WORK=$(cd "$WORK" && pwd)
+need_xvfb_and_perl
+engine_and_work ostrel-uci "$@"
 
 # One X server for all runs: xvfb-run -a started in parallel can pick the same display number.
 if [ -z "${OSTREL_GUI_DISPLAY_UP:-}" ]; then

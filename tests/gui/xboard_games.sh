@@ -34,15 +34,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     exit 2
 fi
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-
-find_tool() {
-    # Debian puts xboard and fairymax in /usr/games, which root's PATH lacks.
-    command -v "$1" 2>/dev/null || { [ -x "/usr/games/$1" ] && echo "/usr/games/$1"; }
-}
+. "$here/gui_common.sh"
 
 XBOARD=${XBOARD:-$(find_tool xboard)}
 FAIRYMAX=${FAIRYMAX:-$(find_tool fairymax)}
@@ -50,31 +42,14 @@ HOICHESS=${HOICHESS:-$(find_tool hoichess)}
 PHALANX=${PHALANX:-$(find_tool phalanx)}
 # pychess lives in Debian's own Python, whatever python3 comes first in PATH.
 PYTHON=${PYTHON:-/usr/bin/python3}
-XVFB_RUN=$(command -v xvfb-run 2>/dev/null)
 [ -n "$XBOARD" ] && [ -x "$XBOARD" ] || skip "xboard not found (apt-get install xboard)"
 [ -n "$FAIRYMAX" ] && [ -x "$FAIRYMAX" ] || skip "fairymax not found (apt-get install fairymax)"
 [ -n "$HOICHESS" ] && [ -x "$HOICHESS" ] || skip "hoichess not found (apt-get install hoichess)"
 [ -n "$PHALANX" ] && [ -x "$PHALANX" ] || skip "phalanx not found (apt-get install phalanx)"
 "$PYTHON" -c 'import pychess.Players.CECPEngine' 2>/dev/null ||
     skip "pychess not found for $PYTHON (apt-get install pychess)"
-[ -n "$XVFB_RUN" ] || skip "xvfb-run not found (apt-get install xvfb)"
-command -v xauth >/dev/null 2>&1 || skip "xauth not found (apt-get install xauth); xvfb-run needs it"
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb not found (apt-get install xvfb)"
-command -v perl >/dev/null 2>&1 || skip "perl not found"
-
-ENGINE=$(readlink -f "$1" 2>/dev/null || true)
-if [ -z "$ENGINE" ] || [ ! -f "$ENGINE" ] || [ ! -x "$ENGINE" ]; then
-    echo "FAIL: engine '$1' is not an executable file"
-    exit 1
-fi
-
-if [ $# -eq 2 ]; then
-    WORK=$2
-    mkdir -p "$WORK" || exit 1
-else
-    WORK=$(mktemp -d /tmp/ostrel-xboard.XXXXXX) || exit 1
-fi
-WORK=$(cd "$WORK" && pwd)
+need_xvfb_and_perl
+engine_and_work ostrel-xboard "$@"
 
 # One X server for all runs: xvfb-run -a started in parallel can pick the
 # same display number.
