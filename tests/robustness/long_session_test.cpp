@@ -262,7 +262,11 @@ std::optional<std::string> uciSearchOnce(LineReader& lines, Board& board) {
 // "isready" is answered. No bare number ever appears, and memory stays flat.
 TEST(LongSession, UciGamesWithBadLinesBetween) {
     TempDir tmp;
-    EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()});
+    // Every search here frees a few KiB of received text, which AddressSanitizer's quarantine
+    // (when the engine is built with it) would keep and count as resident; without a
+    // quarantine the figure is the engine's own. A build without the sanitizer ignores this.
+    EngineSession engine(OSTREL_ENGINE_PATH,
+                         {tmp.tmpdirEnv(), "ASAN_OPTIONS=quarantine_size_mb=0"});
     LineReader lines(engine);
     engine.send("uci\n");
     for (const char* expected : {"id name ", "id author ", "uciok"}) {
@@ -282,7 +286,8 @@ TEST(LongSession, UciGamesWithBadLinesBetween) {
     int plies = 0;
     long rssStart = -1;
     for (int i = 0; i < 400; ++i) {
-        if (i == 10) {
+        // The first game's ever longer lines touch the memory the later games reuse.
+        if (games == 2 && rssStart < 0) {
             rssStart = memoryKiB(engine.pid(), "VmRSS");
         }
         if (i % 10 == 0) {
