@@ -71,10 +71,16 @@ class BacktrackStrategy::Frontier {
     Frontier& operator=(const Frontier&) = delete;
     ~Frontier();
 
+    // What stays the same over the piece's moves.
     void piece(int from, int figure) {
         this->from = from;
         this->figure = figure;
         lifted = false;
+        const Bitboard fromBit = squareBit(from);
+        // A pawn reaching the last row promotes, and its horizon node is built.
+        built = (unsafe & fromBit) != 0 ? ~Bitboard{0} : figure == ownPawn ? lastRow : 0;
+        historyLifted = static_cast<std::uint8_t>(
+            board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]);
     }
 
     // Scores the move's horizon node; false once the node's value reaches b.
@@ -88,7 +94,7 @@ class BacktrackStrategy::Frontier {
     // The horizon node's score for its side to move, after the piece has moved to `to`.
     double score(int to) const;
     // The value of a move whose horizon node is built.
-    double built(int from, int to, int castling, bool safe) const;
+    double build(int from, int to, int castling) const;
 
     // Adds a slider's change of count to its side's total: the own when it stands on an own
     // square, else the enemy's. Kept free of branches, as the side is hard to foresee.
@@ -114,6 +120,9 @@ class BacktrackStrategy::Frontier {
     Bitboard diagonal;
     // The own pieces whose moves may leave the own king attacked.
     Bitboard unsafe;
+    // The row where the own pawns promote.
+    Bitboard lastRow;
+    Bitboard enemyPawns;
     // Each side's attack total on this board.
     int ownTotal = 0;
     int enemyTotal = 0;
@@ -122,6 +131,11 @@ class BacktrackStrategy::Frontier {
     int from = 0;
     int figure = Figure::NONE;
     bool lifted = false;
+    // The to-squares whose horizon nodes are built: all of them for a piece that may leave its
+    // king attacked, the last row for a pawn, else none.
+    Bitboard built = 0;
+    // The castling history once the piece has left its square.
+    std::uint8_t historyLifted = 0;
     bool movesStraight = false;
     bool movesDiagonal = false;
     Bitboard occupiedLifted = 0;
@@ -161,6 +175,8 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
                  ? ~Bitboard{0}
                  : Attacks::pinned(sets, own, Attacks::kingSquare(sets, own)) |
                        sets.of(own, PieceKind::KING);
+    lastRow = Bitboard{0xFF} << (homeRow(~own) * Board::LEN);
+    enemyPawns = sets.of(~own, PieceKind::PAWN);
     ownTotal = sets.stepReachOf(own);
     enemyTotal = sets.stepReachOf(~own);
     for (Bitboard x = straight; x != 0; x &= x - 1) {
@@ -233,9 +249,9 @@ void BacktrackStrategy::Frontier::liftPiece() {
 [[gnu::always_inline]] inline bool BacktrackStrategy::Frontier::move(int from, int to,
                                                                      int castling) {
     double value;
-    const bool safe = (unsafe & squareBit(from)) == 0;
-    if (!safe || castling != Move::NO_CASTLING || board.promotes(Move(from, to))) [[unlikely]] {
-        value = built(from, to, castling, safe);
+    // A castling is a king's move, whose horizon node is built.
+    if ((built & squareBit(to)) != 0) [[unlikely]] {
+        value = build(from, to, castling);
     } else {
         if (!lifted) {
             liftPiece();
@@ -248,9 +264,9 @@ void BacktrackStrategy::Frontier::liftPiece() {
     return s < b;
 }
 
-[[gnu::noinline]] double BacktrackStrategy::Frontier::built(int from, int to, int castling,
-                                                            bool safe) const {
-    return -search.horizon(board.successor(Move(from, to, castling)), safe);
+[[gnu::noinline]] double BacktrackStrategy::Frontier::build(int from, int to, int castling) const {
+    return -search.horizon(board.successor(Move(from, to, castling)),
+                           (unsafe & squareBit(from)) == 0);
 }
 
 [[gnu::always_inline]] inline double BacktrackStrategy::Frontier::score(int to) const {
@@ -290,14 +306,12 @@ void BacktrackStrategy::Frontier::liftPiece() {
     }
 
     const Bitboard ownPawns = pawnsLifted | (toBit & landsAsPawn);
-    const Bitboard enemyPawns = sets.of(ownPawn ^ (Figure::WP ^ Figure::BP)) & ~toBit;
-    const auto history = static_cast<std::uint8_t>(
-        board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
-        board_detail::LAND_FLAGS[t]);
+    const Bitboard enemyPawnsAfter = enemyPawns & ~toBit;
+    const auto history = static_cast<std::uint8_t>(historyLifted | board_detail::LAND_FLAGS[t]);
     return AdvancedEvaluator::score(
         sets.material - Figure::VALUES[static_cast<std::size_t>(captured)],
-        white ? ownPawns : enemyPawns, white ? enemyPawns : ownPawns, white ? ownAfter : enemyAfter,
-        white ? enemyAfter : ownAfter, history, !white);
+        white ? ownPawns : enemyPawnsAfter, white ? enemyPawnsAfter : ownPawns,
+        white ? ownAfter : enemyAfter, white ? enemyAfter : ownAfter, history, !white);
 }
 
 double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diagram, double b) {
