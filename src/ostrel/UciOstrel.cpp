@@ -21,6 +21,9 @@ namespace {
 constexpr std::array<std::string_view, 9> NUMBER_ARGUMENTS{
     "wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes", "movetime", "mate"};
 constexpr std::array<std::string_view, 2> FLAG_ARGUMENTS{"infinite", "ponder"};
+// The commands without arguments.
+constexpr std::array<std::string_view, 6> BARE_COMMANDS{"uci",  "isready",   "ucinewgame",
+                                                        "stop", "ponderhit", "quit"};
 
 bool isOneOf(std::string_view word, std::span<const std::string_view> list) {
     for (const std::string_view entry : list) {
@@ -65,28 +68,11 @@ bool UciOstrel::process(std::string_view line) {
         go(text, args);
         return true;
     }
-    if (command == "debug") {
-        if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) {
-            reject("debug takes on or off", text);
-        }
+    if (command == "debug" || command == "setoption" || command == "register") {
+        checkQuiet(command, args, text);
         return true;
     }
-    if (command == "setoption") {
-        // The engine has no options; a well-formed setting is accepted and changes nothing.
-        if (args.size() < 2 || args[0] != "name") {
-            reject("setoption takes name and an option's name", text);
-        }
-        return true;
-    }
-    if (command == "register") {
-        if (args.empty()) {
-            reject("register takes later, or a name and a code", text);
-        }
-        return true;
-    }
-    constexpr std::array<std::string_view, 6> bare{"uci",  "isready",   "ucinewgame",
-                                                   "stop", "ponderhit", "quit"};
-    if (!isOneOf(command, bare)) {
+    if (!isOneOf(command, BARE_COMMANDS)) {
         reject("unknown command", text);
         return true;
     }
@@ -94,6 +80,21 @@ bool UciOstrel::process(std::string_view line) {
         reject(std::string(command) + " takes no arguments", text);
         return true;
     }
+    return bare(command);
+}
+
+void UciOstrel::checkQuiet(std::string_view command, Words args, std::string_view text) {
+    if (command == "debug" && (args.size() != 1 || (args[0] != "on" && args[0] != "off"))) {
+        reject("debug takes on or off", text);
+    } else if (command == "setoption" && (args.size() < 2 || args[0] != "name")) {
+        // The engine has no options; a well-formed setting is accepted and changes nothing.
+        reject("setoption takes name and an option's name", text);
+    } else if (command == "register" && args.empty()) {
+        reject("register takes later, or a name and a code", text);
+    }
+}
+
+bool UciOstrel::bare(std::string_view command) {
     if (command == "quit") {
         return false;
     }

@@ -41,6 +41,10 @@ class UciOstrel final : public LineHandler {
   private:
     using Words = std::span<const std::string_view>;
 
+    // debug, setoption and register: checked, and otherwise accepted without a reply.
+    void checkQuiet(std::string_view command, Words args, std::string_view text);
+    // A command without arguments; false for "quit".
+    bool bare(std::string_view command);
     void identify();
     void position(std::string_view text, Words args);
     void go(std::string_view text, Words args);
