@@ -26,6 +26,16 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
+// The lines one after another, each followed by `terminator`: what the engine is sent, or with
+// CR LF what its log holds.
+std::string joined(const std::vector<std::string>& lines, const std::string& terminator = "") {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + terminator;
+    }
+    return text;
+}
+
 std::size_t lineFeeds(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -34,10 +44,7 @@ TEST(Log, HoldsStartTimeThenEveryLineAsReceived) {
     TempDir tmp;
     const std::vector<std::string> received = {"xboard\n", " e2e4\r\n", "new\n",   "\t \r\n", "\n",
                                                "force\n",  " e2e4\r\n", "print\n", "quit\n"};
-    std::string input;
-    for (const std::string& line : received) {
-        input += line;
-    }
+    const std::string input = joined(received);
     const long long before = nowMillis();
     const ProcessResult run = runEngine(tmp, input + "e7e5\n");
     const long long after = nowMillis();
@@ -48,11 +55,7 @@ TEST(Log, HoldsStartTimeThenEveryLineAsReceived) {
     EXPECT_TRUE(outputIs(run.out, {ID, "40496", "move e7e5", ID, ID,
                                    boardText({"rnbqkbnr", "pppppppp", "........", "........",
                                               "....P...", "........", "PPPP.PPP", "RNBQKBNR"})}));
-    std::string expected;
-    for (const std::string& line : received) {
-        expected += line + "\r\n";
-    }
-    EXPECT_EQ(afterStartTime(readFile(tmp.logPath()), before, after), expected);
+    EXPECT_EQ(afterStartTime(readFile(tmp.logPath()), before, after), joined(received, "\r\n"));
 }
 
 // A UCI session logs the same way, its first "uci" line included.
@@ -61,10 +64,7 @@ TEST(Log, HoldsEveryLineOfAUciSessionTheSameWay) {
     const std::vector<std::string> received = {
         "\n",   " uci\r\n", "isready\n", "\t \r\n", "position startpos moves e2e4\r\n",
         "go\n", "quit\n"};
-    std::string input;
-    for (const std::string& line : received) {
-        input += line;
-    }
+    const std::string input = joined(received);
     const long long before = nowMillis();
     const ProcessResult run = runEngine(tmp, input + "isready\n");
     const long long after = nowMillis();
@@ -75,11 +75,7 @@ TEST(Log, HoldsEveryLineOfAUciSessionTheSameWay) {
     EXPECT_EQ(lines[2], "uciok");
     EXPECT_EQ(lines[3], "readyok");
     EXPECT_EQ(lines[5], "bestmove e7e5");
-    std::string expected;
-    for (const std::string& line : received) {
-        expected += line + "\r\n";
-    }
-    EXPECT_EQ(afterStartTime(readFile(tmp.logPath()), before, after), expected);
+    EXPECT_EQ(afterStartTime(readFile(tmp.logPath()), before, after), joined(received, "\r\n"));
 }
 
 TEST(Log, IsEmptiedAtEveryStart) {
@@ -296,10 +292,7 @@ TEST(Log, FileSizeLimitCutsTheLogAndNothingElse) {
     for (const char* line : {"e2e4\n", "e7e5\n", "print\n"}) {
         received.push_back(line);
     }
-    std::string input;
-    for (const std::string& line : received) {
-        input += line;
-    }
+    const std::string input = joined(received);
     RunOptions options;
     options.env = {tmp.tmpdirEnv()};
     // Four blocks: 2 KiB or 4 KiB, whichever the shell counts in; far less than the log.
