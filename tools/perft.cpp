@@ -18,7 +18,6 @@
 #include "ostrel/AdvancedMoveValidator.h"
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/Board.h"
-#include "ostrel/Figure.h"
 #include "ostrel/MoveGenerator.h"
 #include "ostrel/Version.h"
 
@@ -49,26 +48,6 @@ struct Perft {
             leaves += depth <= 1 ? 1 : count(child, depth - 1);
         }
         return leaves;
-    }
-
-    // Whether the move is legal on `board`: one the validator accepts, or an en passant capture,
-    // which the generator never lists, that does not leave the mover's king attacked.
-    bool playable(const Board& board, const Move& move) const {
-        if (ostrel::AdvancedMoveValidator().isValid(board, move)) {
-            return true;
-        }
-        const Board after = board.applyMove(move);
-        return takesEnPassant(board, move, after) && legal(after);
-    }
-
-    // The board applies an en passant capture only where it is one: then the enemy pawn beside
-    // the from-square, on the target's column, is gone.
-    static bool takesEnPassant(const Board& board, const Move& move, const Board& after) {
-        const int pawn = board.getWhiteToMove() ? ostrel::Figure::WP : ostrel::Figure::BP;
-        const int enemy = board.getWhiteToMove() ? ostrel::Figure::BP : ostrel::Figure::WP;
-        const int beside = move.getFrom() / Board::LEN * Board::LEN + move.getTo() % Board::LEN;
-        return board.figureAt(move.getFrom()) == pawn && board.figureAt(beside) == enemy &&
-               beside != move.getFrom() && after.figureAt(beside) == ostrel::Figure::NONE;
     }
 };
 
@@ -124,7 +103,7 @@ int main(int argc, char** argv) {
             return usage();
         }
         const Move move(text, board);
-        if (!perft.playable(board, move)) {
+        if (!ostrel::AdvancedMoveValidator().isLegal(board, move)) {
             std::cerr << "ostrel-perft: " << text << " is not a legal move "
                       << (played.empty() ? "in the initial position" : "after" + played) << '\n';
             return 1;

@@ -16,6 +16,15 @@ bool AdvancedMoveValidator::isValid(const Board& board, const std::optional<Move
     return listed && !checkMove(board, *move);
 }
 
+bool AdvancedMoveValidator::isLegal(const Board& board, const Move& move) {
+    if (isValid(board, move)) {
+        return true;
+    }
+    const bool ownPawn =
+        board.figureAt(move.getFrom()) == Figure::code(board.sideToMove(), PieceKind::PAWN);
+    return ownPawn && board.takesEnPassant(move) && !checkMove(board, move);
+}
+
 bool AdvancedMoveValidator::checkMove(const Board& board, const Move& move) const {
     const Board after = board.applyMove(move);
     return checkMove(after, diagramBuilder.buildAttackDiagram(after));

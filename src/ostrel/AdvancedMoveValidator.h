@@ -12,6 +12,10 @@ namespace ostrel {
 class AdvancedMoveValidator final : public MoveValidator {
   public:
     bool isValid(const Board& board, const std::optional<Move>& move) override;
+    // Whether the side to move may play the move in a game: a valid move, or an en passant
+    // capture by one of its pawns that does not leave its king attacked. This is how the
+    // opponent's moves are judged where they are checked at all.
+    bool isLegal(const Board& board, const Move& move);
 
   private:
     // Whether playing the move leaves the mover's king attacked.

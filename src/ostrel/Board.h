@@ -89,6 +89,13 @@ class Board final {
     };
     Successor successor(const Move& generated) const;
 
+    // Whether the move is an en passant capture that applyMove carries out: a pawn stepping
+    // diagonally forward onto an empty square beside an enemy pawn that has just made its double
+    // step. The generator never lists one; an opponent may play one.
+    bool takesEnPassant(const Move& move) const {
+        return enPassantVictim(move.getFrom(), move.getTo(), figureAt(move.getFrom())) >= 0;
+    }
+
     // Whether a move of one of the side to move's pieces brings a pawn to its last row.
     bool promotes(const Move& move) const {
         return figureAt(move.getFrom()) == Figure::code(sideToMove(), PieceKind::PAWN) &&

@@ -2,13 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "ostrel/AdvancedEvaluator.h"
-#include "ostrel/Attacks.h"
 #include "ostrel/FenReader.h"
-#include "ostrel/Figure.h"
 #include "ostrel/LineText.h"
 #include "ostrel/ReplyText.h"
 #include "ostrel/Version.h"
@@ -247,34 +244,10 @@ std::optional<Move> UciOstrel::readMove(const Board& on, std::string_view text) 
     if (text.size() == 5 && (move.getPromotion() == 0 || !on.promotes(move))) {
         return std::nullopt;
     }
-    if (!isLegal(on, move)) {
+    if (!validator.isLegal(on, move)) {
         return std::nullopt;
     }
     return move;
-}
-
-bool UciOstrel::isLegal(const Board& on, const Move& move) {
-    if (validator.isValid(on, move)) {
-        return true;
-    }
-    // An en passant capture, which the engine's own rules never list: a pawn steps diagonally
-    // forward onto the empty square that an enemy pawn's double step just passed.
-    const int piece = on.figureAt(move.getFrom());
-    const int ownPawn = on.getWhiteToMove() ? Figure::WP : Figure::BP;
-    const int forward = on.getWhiteToMove() ? 1 : -1;
-    const int from = move.getFrom();
-    const int to = move.getTo();
-    if (piece != ownPawn || on.figureAt(to) != Figure::NONE ||
-        to / Board::LEN - from / Board::LEN != forward ||
-        std::abs(to % Board::LEN - from % Board::LEN) != 1) {
-        return false;
-    }
-    const int beside = from / Board::LEN * Board::LEN + to % Board::LEN;
-    const std::optional<Move>& last = on.getLastMove();
-    const bool doubleStep =
-        last && last->getTo() == beside && last->getFrom() == beside + 2 * forward * Board::LEN &&
-        on.figureAt(beside) == (ownPawn == Figure::WP ? Figure::BP : Figure::WP);
-    return doubleStep && !Attacks::isCheckTo(on.applyMove(move).getSets(), on.sideToMove());
 }
 
 std::optional<Move> UciOstrel::firstValidMove(const Board& on) {

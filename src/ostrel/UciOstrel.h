@@ -53,7 +53,6 @@ class UciOstrel final : public LineHandler {
     void reject(std::string_view reason, std::string_view text);
     // The move named by long algebraic text on the board, if it reads and is legal there.
     std::optional<Move> readMove(const Board& on, std::string_view text);
-    bool isLegal(const Board& on, const Move& move);
     // The first valid move in the generator's order, if any.
     std::optional<Move> firstValidMove(const Board& on);
     std::string moveText(const Board& on, const Move& move) const;

@@ -76,6 +76,42 @@ TEST(MoveValidator, ChosenCases) {
     EXPECT_TRUE(listed);
 }
 
+// An opponent's move is legal when it is valid, or an en passant capture that the board carries
+// out and that leaves the mover's king safe.
+TEST(MoveValidator, LegalMovesAddOnlyRealEnPassantCaptures) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> moves;
+        const char* move;
+        bool legal;
+    };
+    const Case cases[] = {
+        {"a valid move", {}, "e2e4", true},
+        {"not listed", {}, "e2e5", false},
+        {"white en passant after the double step", {"e2e4", "a7a6", "e4e5", "d7d5"}, "e5d6", true},
+        {"black en passant after the double step",
+         {"a2a3", "d7d5", "a3a4", "d5d4", "e2e4"},
+         "d4e3",
+         true},
+        {"one move late", {"e2e4", "a7a6", "e4e5", "d7d5", "a2a3", "a6a5"}, "e5d6", false},
+        {"beside a pawn that stepped once", {"e2e4", "d7d6", "e4e5", "d6d5"}, "e5d6", false},
+        {"the enemy's pawn to move it", {"e2e4", "a7a6", "e4e5", "d7d5"}, "d5d4", false},
+        // After Ke1-e3-f4-f5 the king stands on the row of the captured pawn, with the black
+        // rook on it: taking en passant opens that row.
+        {"leaves the king attacked",
+         {"e2e4", "h7h5", "e1e2", "h8h6", "e2e3", "h6a6", "e3f4", "a6b6", "e4e5", "b6a6", "f4f5",
+          "a6a5", "h2h3", "d7d5"},
+         "e5d6",
+         false},
+    };
+    AdvancedMoveValidator validator;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Board board = afterMoves(c.moves);
+        EXPECT_EQ(validator.isLegal(board, Move(c.move, board)), c.legal);
+    }
+}
+
 // For every listed move the validator agrees with the reference rule, and it rejects moves
 // that are not listed.
 TEST(MoveValidatorAgainstReference, RandomBoards) {
