@@ -196,13 +196,9 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
 }
 
 BacktrackStrategy::Frontier::~Frontier() {
-    // Squares without a slider count 0 for the next node.
-    for (Bitboard x = straight; x != 0; x &= x - 1) {
-        counts.rookLifted[static_cast<std::size_t>(std::countr_zero(x))] = 0;
-    }
-    for (Bitboard x = diagonal; x != 0; x &= x - 1) {
-        counts.bishopLifted[static_cast<std::size_t>(std::countr_zero(x))] = 0;
-    }
+    // Squares without a slider count 0 for the next node: a few wide stores clear them all.
+    counts.rookLifted.fill(0);
+    counts.bishopLifted.fill(0);
 }
 
 void BacktrackStrategy::Frontier::liftPiece() {
