@@ -104,6 +104,18 @@ class BacktrackStrategy::Frontier {
         enemyTotal += mine ? 0 : change;
     }
 
+    // Counts each of the sliders of one kind with `count` under `occupancy` and adds the change
+    // from its count in `before` to its side's total.
+    template <class Count>
+    void recount(Bitboard sliders, Count count, Bitboard occupancy,
+                 const std::array<std::uint8_t, 64>& before, int& ownTotal, int& enemyTotal) const {
+        for (; sliders != 0; sliders &= sliders - 1) {
+            const int sq = std::countr_zero(sliders);
+            add(sq, count(sq, occupancy) - before[static_cast<std::size_t>(sq)], ownTotal,
+                enemyTotal);
+        }
+    }
+
     BacktrackStrategy& search;
     SliderCounts& counts;
     const Board& board;
@@ -274,22 +286,10 @@ void BacktrackStrategy::Frontier::liftPiece() {
     int enemyAfter = liftedEnemy;
     // The sliders that reach `to` stop there now. When `to` was occupied already their counts
     // stay, and the sums below add 0.
-    for (Bitboard x = AttackTables::rook(to, occupiedLifted) & straight & others; x != 0;
-         x &= x - 1) {
-        const int sq = std::countr_zero(x);
-        add(sq,
-            AttackTables::rookCount(sq, occupiedAfter) -
-                counts.rookLifted[static_cast<std::size_t>(sq)],
-            ownAfter, enemyAfter);
-    }
-    for (Bitboard x = AttackTables::bishop(to, occupiedLifted) & diagonal & others; x != 0;
-         x &= x - 1) {
-        const int sq = std::countr_zero(x);
-        add(sq,
-            AttackTables::bishopCount(sq, occupiedAfter) -
-                counts.bishopLifted[static_cast<std::size_t>(sq)],
-            ownAfter, enemyAfter);
-    }
+    recount(AttackTables::rook(to, occupiedLifted) & straight & others, AttackTables::rookCount,
+            occupiedAfter, counts.rookLifted, ownAfter, enemyAfter);
+    recount(AttackTables::bishop(to, occupiedLifted) & diagonal & others, AttackTables::bishopCount,
+            occupiedAfter, counts.bishopLifted, ownAfter, enemyAfter);
     // A piece taken on `to` counts no more; the slider counts of a square without a slider are 0.
     enemyAfter -=
         AttackTables::stepReach(captured, to) + counts.rookLifted[t] + counts.bishopLifted[t];
