@@ -64,10 +64,6 @@ int usage() {
     return 2;
 }
 
-bool isSquare(std::string_view s) {
-    return s.size() >= 2 && s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +94,8 @@ int main(int argc, char** argv) {
     std::string played;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view text = args[i];
-        if (text.size() < 4 || text.size() > 5 || !isSquare(text) || !isSquare(text.substr(2))) {
+        if (text.size() < 4 || text.size() > 5 || !ostrel::Position::fromName(text.substr(0, 2)) ||
+            !ostrel::Position::fromName(text.substr(2, 2))) {
             std::cerr << "ostrel-perft: \"" << text << "\" is not a coordinate move\n";
             return usage();
         }

@@ -65,51 +65,47 @@ std::string readPlacement(std::string_view field, std::string& error) {
 // The castling history that allows castling exactly where the rights say, or an error when a
 // right's king or rook is not at home.
 CastlingHistory readCastling(std::string_view field, const Board& pieces, std::string& error) {
-    bool white[2] = {false, false};  // king side, queen side
-    bool black[2] = {false, false};
-    if (field != "-") {
-        for (const char c : field) {
-            bool* right = c == 'K'   ? &white[0]
-                          : c == 'Q' ? &white[1]
-                          : c == 'k' ? &black[0]
-                          : c == 'q' ? &black[1]
-                                     : nullptr;
-            if (right == nullptr || *right) {
-                error = "the castling field " + quoted(field) +
-                        " is not \"-\" or some of \"KQkq\", each at most once";
-                return {};
-            }
-            *right = true;
+    const auto& rights = FenReader::CASTLING_RIGHTS;
+    std::array<bool, rights.size()> wanted{};
+    for (const char c : field == "-" ? std::string_view() : field) {
+        std::size_t k = 0;
+        while (k < rights.size() && rights[k].letter != c) {
+            ++k;
         }
+        if (k == rights.size() || wanted[k]) {
+            error = "the castling field " + quoted(field) +
+                    " is not \"-\" or some of \"KQkq\", each at most once";
+            return {};
+        }
+        wanted[k] = true;
     }
-    struct Need {
-        bool wanted;
-        char letter;
-        int king;
-        int rook;
-        int kingSquare;
-        int rookSquare;
+    // Whether the rook on this corner may castle.
+    auto allowed = [&](int rookSquare) {
+        for (std::size_t k = 0; k < rights.size(); ++k) {
+            if (rights[k].rookSquare == rookSquare) {
+                return wanted[k];
+            }
+        }
+        return false;
     };
-    const std::array<Need, 4> needs{{{white[0], 'K', Figure::WK, Figure::WR, E1, H1},
-                                     {white[1], 'Q', Figure::WK, Figure::WR, E1, A1},
-                                     {black[0], 'k', Figure::BK, Figure::BR, E8, H8},
-                                     {black[1], 'q', Figure::BK, Figure::BR, E8, A8}}};
-    for (const Need& need : needs) {
-        if (need.wanted && (pieces.figureAt(need.kingSquare) != need.king ||
-                            pieces.figureAt(need.rookSquare) != need.rook)) {
-            error = std::string("castling right ") + need.letter + " needs the king on " +
-                    Position::positionToString(need.kingSquare) + " and a rook on " +
-                    Position::positionToString(need.rookSquare);
+    for (std::size_t k = 0; k < rights.size(); ++k) {
+        const FenReader::CastlingRight& right = rights[k];
+        if (wanted[k] &&
+            (pieces.figureAt(right.kingSquare) != Figure::code(right.color, PieceKind::KING) ||
+             pieces.figureAt(right.rookSquare) != Figure::code(right.color, PieceKind::ROOK))) {
+            error = std::string("castling right ") + right.letter + " needs the king on " +
+                    Position::positionToString(right.kingSquare) + " and a rook on " +
+                    Position::positionToString(right.rookSquare);
             return {};
         }
     }
     CastlingHistory h;
-    h.rookh1Moved = !white[0];
-    h.rooka1Moved = !white[1];
-    h.whiteKingMoved = !white[0] && !white[1];
-    h.rookh8Moved = !black[0];
-    h.rooka8Moved = !black[1];
-    h.blackKingMoved = !black[0] && !black[1];
+    h.rookh1Moved = !allowed(H1);
+    h.rooka1Moved = !allowed(A1);
+    h.whiteKingMoved = !allowed(H1) && !allowed(A1);
+    h.rookh8Moved = !allowed(H8);
+    h.rooka8Moved = !allowed(A8);
+    h.blackKingMoved = !allowed(H8) && !allowed(A8);
     return h;
 }
 
@@ -119,22 +115,21 @@ std::optional<Move> readEnPassant(std::string_view field, const Board& pieces, b
     if (field == "-") {
         return std::nullopt;
     }
-    const bool named = field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && field[1] >= '1' &&
-                       field[1] <= '8';
-    const int passed = named ? Position::getPosition(field) : -1;
-    // The pawn that stepped belongs to the side not to move: a white pawn passes row 3, a
-    // black one row 6.
-    const int row = whiteToMove ? 5 : 2;
-    if (passed / Board::LEN != row || !named) {
+    // The pawn that stepped belongs to the side not to move, and passed the row beyond its
+    // start row.
+    const Color stepped = ~colorToMove(whiteToMove);
+    const int row = pawnRow(stepped) + forward(stepped);
+    const std::optional<int> passed = Position::fromName(field);
+    if (!passed || *passed / Board::LEN != row) {
         error = "the en passant field " + quoted(field) + " is not \"-\" or a square on row " +
                 std::to_string(row + 1);
         return std::nullopt;
     }
-    const int forward = whiteToMove ? -Board::LEN : Board::LEN;
-    const int start = passed - forward;
-    const int landed = passed + forward;
-    if (pieces.figureAt(landed) != (whiteToMove ? Figure::BP : Figure::WP) ||
-        pieces.figureAt(passed) != Figure::NONE || pieces.figureAt(start) != Figure::NONE) {
+    const int step = forward(stepped) * Board::LEN;
+    const int start = *passed - step;
+    const int landed = *passed + step;
+    if (pieces.figureAt(landed) != Figure::code(stepped, PieceKind::PAWN) ||
+        pieces.figureAt(*passed) != Figure::NONE || pieces.figureAt(start) != Figure::NONE) {
         error = "the en passant square " + std::string(field) + " was not just passed by a pawn";
         return std::nullopt;
     }
@@ -193,7 +188,8 @@ std::string FenReader::checkPieces(const Board& board) {
         whiteKings += figure == Figure::WK ? 1 : 0;
         blackKings += figure == Figure::BK ? 1 : 0;
         const int row = sq / Board::LEN;
-        if ((figure == Figure::WP || figure == Figure::BP) && (row == 0 || row == 7)) {
+        const bool endRow = row == homeRow(Color::WHITE) || row == homeRow(Color::BLACK);
+        if ((figure == Figure::WP || figure == Figure::BP) && endRow) {
             return "a pawn stands on " + Position::positionToString(sq);
         }
     }

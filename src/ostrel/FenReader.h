@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,19 @@ class FenReader final {
         std::optional<Board> board;
         std::string error;
     };
+
+    // A letter of the castling field, and the king and rook that must stand on their home
+    // squares for it.
+    struct CastlingRight {
+        char letter;
+        Color color;
+        int kingSquare;
+        int rookSquare;
+    };
+    static constexpr std::array<CastlingRight, 4> CASTLING_RIGHTS{{{'K', Color::WHITE, E1, H1},
+                                                                   {'Q', Color::WHITE, E1, A1},
+                                                                   {'k', Color::BLACK, E8, H8},
+                                                                   {'q', Color::BLACK, E8, A8}}};
 
     static Result read(std::string_view fen);
 

@@ -15,6 +15,14 @@ int Position::getPosition(std::string_view s) {
     return (row - '1') * LEN + (column - 'a');
 }
 
+std::optional<int> Position::fromName(std::string_view name) {
+    if (name.size() != 2 || name[0] < 'a' || name[0] >= 'a' + LEN || name[1] < '1' ||
+        name[1] >= '1' + LEN) {
+        return std::nullopt;
+    }
+    return getPosition(name);
+}
+
 std::string Position::positionToString(int pos) {
     const int column = pos % LEN;
     const int row = pos / LEN;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ class Position final {
     // validated: "i1" runs on into the next row and "a9" gives 64. Throws std::out_of_range on a
     // text shorter than two characters.
     static int getPosition(std::string_view s);
+
+    // The square named by exactly two characters, "a1" to "h8"; none for any other text. The one
+    // check of a square name that received text must pass.
+    static std::optional<int> fromName(std::string_view name);
 
     // The square at (row, column), or -1 when either lies outside 0..7.
     static constexpr int getPosition(int i, int j) {

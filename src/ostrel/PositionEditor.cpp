@@ -4,18 +4,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The square named by exactly two characters "a1".."h8", or -1.
-int squareOf(std::string_view name) {
-    if (name.size() != 2 || name[0] < 'a' || name[0] > 'h' || name[1] < '1' || name[1] > '8') {
-        return -1;
-    }
-    return Position::getPosition(name);
-}
-
-}  // namespace
-
 PositionEditor::PositionEditor(const Board& start) : whiteToMove(start.getWhiteToMove()) {
     for (int sq = 0; sq < Board::SIZE; ++sq) {
         letters[static_cast<std::size_t>(sq)] = Figure::toChar(start.figureAt(sq));
@@ -28,20 +16,22 @@ bool PositionEditor::apply(std::string_view line) {
         return true;
     }
     if (line == "c") {
-        white = !white;
+        color = ~color;
         return true;
     }
     if (line.size() != 3) {
         return false;
     }
-    const int sq = squareOf(line.substr(1));
+    const std::optional<int> sq = Position::fromName(line.substr(1));
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
     const bool empties = upper == 'X';
-    if (sq < 0 || (!empties && Figure::fromChar(upper) == Figure::NONE)) {
+    // The upper-case letters are White's.
+    const int whitePiece = Figure::fromChar(upper);
+    if (!sq || (!empties && whitePiece == Figure::NONE)) {
         return false;
     }
-    const char letter = white ? upper : static_cast<char>(std::tolower(upper));
-    letters[static_cast<std::size_t>(sq)] = empties ? '.' : letter;
+    letters[static_cast<std::size_t>(*sq)] =
+        empties ? '.' : Figure::toChar(whitePiece + Figure::offset(color));
     return true;
 }
 
@@ -68,19 +58,15 @@ FenReader::Result PositionEditor::finish() const {
         fen += row > 0 ? '/' : ' ';
     }
     fen += whiteToMove ? "w " : "b ";
-    auto at = [this](int sq) { return letters[static_cast<std::size_t>(sq)]; };
+    auto at = [this](int sq, Color side, PieceKind kind) {
+        return letters[static_cast<std::size_t>(sq)] == Figure::toChar(Figure::code(side, kind));
+    };
     std::string rights;
-    if (at(4) == 'K' && at(7) == 'R') {
-        rights += 'K';
-    }
-    if (at(4) == 'K' && at(0) == 'R') {
-        rights += 'Q';
-    }
-    if (at(60) == 'k' && at(63) == 'r') {
-        rights += 'k';
-    }
-    if (at(60) == 'k' && at(56) == 'r') {
-        rights += 'q';
+    for (const FenReader::CastlingRight& right : FenReader::CASTLING_RIGHTS) {
+        if (at(right.kingSquare, right.color, PieceKind::KING) &&
+            at(right.rookSquare, right.color, PieceKind::ROOK)) {
+            rights += right.letter;
+        }
     }
     fen += rights.empty() ? "-" : rights;
     fen += " -";

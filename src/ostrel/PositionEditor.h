@@ -28,7 +28,8 @@ class PositionEditor final {
   private:
     std::array<char, Board::SIZE> letters{};
     bool whiteToMove;
-    bool white = true;
+    // The colour of the pieces the next piece lines put.
+    Color color = Color::WHITE;
 };
 
 }  // namespace ostrel

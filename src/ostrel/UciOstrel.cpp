@@ -40,10 +40,6 @@ bool isInteger(std::string_view word) {
     return word.size() <= 18 && LineText::isDigits(word);
 }
 
-bool isSquare(std::string_view text) {
-    return text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8';
-}
-
 }  // namespace
 
 UciOstrel::UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
@@ -236,8 +232,8 @@ std::string UciOstrel::scoreText(double value, bool played, bool replyAfterPlaye
 }
 
 std::optional<Move> UciOstrel::readMove(const Board& on, std::string_view text) {
-    if ((text.size() != 4 && text.size() != 5) || !isSquare(text.substr(0, 2)) ||
-        !isSquare(text.substr(2, 2))) {
+    if ((text.size() != 4 && text.size() != 5) || !Position::fromName(text.substr(0, 2)) ||
+        !Position::fromName(text.substr(2, 2))) {
         return std::nullopt;
     }
     const Move move = Move::read(text)->withCastlingFrom(on);

@@ -128,9 +128,17 @@ TEST(Position, NamesOfSquaresRoundTrip) {
         EXPECT_EQ(name[0], files[static_cast<std::size_t>(p % 8)]) << p;
         EXPECT_EQ(name[1], static_cast<char>('1' + p / 8)) << p;
         EXPECT_EQ(Position::getPosition(name), p) << name;
+        EXPECT_EQ(Position::fromName(name), p) << name;
     }
     EXPECT_EQ(Board::LEN, 8);
     EXPECT_EQ(Board::SIZE, 64);
+}
+
+// Received square names are checked: exactly two characters, a to h and 1 to 8.
+TEST(Position, NameCheckRefusesAnythingButASquare) {
+    for (const char* text : {"", "e", "e44", "i1", "`1", "a0", "a9", "A1", "1a", "e4 "}) {
+        EXPECT_FALSE(Position::fromName(text).has_value()) << '"' << text << '"';
+    }
 }
 
 }  // namespace
