@@ -82,4 +82,11 @@ std::string Move::toString() const {
     return Position::positionToString(from) + Position::positionToString(to);
 }
 
+std::string Move::toText(const Board& on) const {
+    if (!on.promotes(*this)) {
+        return toString();
+    }
+    return toString() + (promotion != 0 ? promotion : 'q');
+}
+
 }  // namespace ostrel

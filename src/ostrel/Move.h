@@ -52,6 +52,11 @@ class Move final {
     // The four-character coordinate text, "e2e4"; a castling move prints as its king move.
     std::string toString() const;
 
+    // The move as both protocols write it when played on `on`: the coordinate text, and for a
+    // pawn reaching its last row the piece's letter, the one the text named or else q, since
+    // the engine's own promotions are queens.
+    std::string toText(const Board& on) const;
+
   private:
     // The squares and the promotion letter of a text of four characters at least, unchecked.
     static Move parse(std::string_view notation);

@@ -192,10 +192,10 @@ void UciOstrel::go(std::string_view text, Words args) {
                        scoreText(strategy->getRootValue(), move.has_value(), reply) + " nodes " +
                        std::to_string(nodes);
     if (move) {
-        info += " pv " + moveText(board, *move);
+        info += " pv " + move->toText(board);
     }
     out.writeLine(info);
-    const std::string best = "bestmove " + (move ? moveText(board, *move) : "0000");
+    const std::string best = "bestmove " + (move ? move->toText(board) : "0000");
     if (hold) {
         heldBestMove = best;
         heldForPonder = ponder;
@@ -253,14 +253,6 @@ std::optional<Move> UciOstrel::firstValidMove(const Board& on) {
         }
     }
     return std::nullopt;
-}
-
-std::string UciOstrel::moveText(const Board& on, const Move& move) const {
-    // The engine promotes to a queen only; an opponent's move keeps the piece it named.
-    if (!on.promotes(move)) {
-        return move.toString();
-    }
-    return move.toString() + (move.getPromotion() != 0 ? move.getPromotion() : 'q');
 }
 
 }  // namespace ostrel

@@ -55,7 +55,6 @@ class UciOstrel final : public LineHandler {
     std::optional<Move> readMove(const Board& on, std::string_view text);
     // The first valid move in the generator's order, if any.
     std::optional<Move> firstValidMove(const Board& on);
-    std::string moveText(const Board& on, const Move& move) const;
 
     Board board;
     std::unique_ptr<Strategy> strategy;

@@ -128,8 +128,7 @@ void WinBoardOstrel::makeMove() {
         out.writeLine("resign");
         return;
     }
-    // The engine promotes to a queen only; the protocol wants the piece written.
-    out.writeLine("move " + move->toString() + (board->promotes(*move) ? "q" : ""));
+    out.writeLine("move " + move->toText(*board));
     history.record(*board);
     board = board->applyMove(*move);
     writeIdentity();

@@ -143,5 +143,25 @@ TEST(MoveText, EqualityAndText) {
     EXPECT_EQ(Move(63, 7).toString(), "h8h1");
 }
 
+// What the protocols write: a promotion carries its letter, the one read or else a queen's.
+TEST(MoveText, APromotionIsWrittenWithItsPieceLetter) {
+    struct Case {
+        const char* text;
+        bool whiteToMove;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"b7b8", true, "b7b8q"},  {"b7b8n", true, "b7b8n"},  {"b7b8R", true, "b7b8r"},
+        {"g2g1", false, "g2g1q"}, {"g2g1b", false, "g2g1b"}, {"e1e2q", true, "e1e2"},
+        {"b7b8", false, "b7b8"},  {"a8a7", true, "a8a7"},    {"g2g1q", true, "g2g1"},
+    };
+    for (const Case& c : cases) {
+        const Board board =
+            boardWith({{"e1", F::WK}, {"b7", F::WP}, {"a8", F::WR}, {"e8", F::BK}, {"g2", F::BP}},
+                      c.whiteToMove);
+        EXPECT_EQ(Move::read(c.text)->toText(board), c.written) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::test
