@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "ostrel/Attacks.h"
 #include "ostrel/LineText.h"
 #include "ostrel/ReplyText.h"
 #include "ostrel/Types.h"
@@ -165,6 +166,12 @@ FenReader::Result FenReader::read(std::string_view fen) {
     const Board pieces(letters, whiteToMove);
     result.error = checkPieces(pieces);
     if (!result.error.empty()) {
+        return result;
+    }
+    // The side that has just moved cannot have left its king attacked.
+    if (Attacks::isCheckTo(pieces.getSets(), ~pieces.sideToMove())) {
+        result.error = std::string("the side not to move, ") + (whiteToMove ? "Black" : "White") +
+                       ", is in check";
         return result;
     }
     const CastlingHistory history = readCastling(fields[2], pieces, result.error);

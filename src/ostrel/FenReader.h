@@ -25,9 +25,10 @@ namespace ostrel {
 // square, the opponent's double step onto the square beyond it as the board's last move.
 //
 // Refused, with the reason: a malformed FEN; a position without exactly one king of each colour
-// or with a pawn on the first or last row; a castling right whose king and rook are not on their
-// home squares; an en passant square on the wrong row, or without the enemy pawn that has just
-// passed it, or with its own or the pawn's starting square occupied.
+// or with a pawn on the first or last row, or whose side not to move is in check; a castling right
+// whose king and rook are not on their home squares; an en passant square on the wrong row, or
+// without the enemy pawn that has just passed it, or with its own or the pawn's starting square
+// occupied.
 class FenReader final {
   public:
     FenReader() = delete;

@@ -135,6 +135,8 @@ TEST(FenReader, RefusesBadTextWithItsReason) {
         {"rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", "1 white and 0 black kings"},
         {"rnbqkbnP/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR w KQq - 0 1", "a pawn stands on h8"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/pNBQKBNR w Kkq - 0 1", "a pawn stands on a1"},
+        {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "the side not to move, Black, is in check"},
+        {"4k3/8/8/8/8/8/3p4/4K3 b - - 0 1", "the side not to move, White, is in check"},
         {"rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e4 0 3", "square on row 3"},
         {"rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 3", "square on row 6"},
         {"rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e33 0 3", "\"e33\""},
@@ -150,6 +152,8 @@ TEST(FenReader, RefusesBadTextWithItsReason) {
             << c.fen << " gave: " << result.error;
         EXPECT_EQ(result.error.find_first_of("\r\n"), std::string::npos) << result.error;
     }
+    // The side to move may be in check.
+    EXPECT_TRUE(FenReader::read("4k3/4R3/8/8/8/8/8/4K3 b - - 0 1").board);
 }
 
 }  // namespace
