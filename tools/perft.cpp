@@ -99,13 +99,13 @@ int main(int argc, char** argv) {
             std::cerr << "ostrel-perft: \"" << text << "\" is not a coordinate move\n";
             return usage();
         }
-        const Move move(text, board);
-        if (!ostrel::AdvancedMoveValidator().isLegal(board, move)) {
+        const std::optional<Move> move = ostrel::AdvancedMoveValidator().readLegal(board, text);
+        if (!move) {
             std::cerr << "ostrel-perft: " << text << " is not a legal move "
                       << (played.empty() ? "in the initial position" : "after" + played) << '\n';
             return 1;
         }
-        board = board.applyMove(move);
+        board = board.applyMove(*move);
         played += ' ';
         played += text;
     }

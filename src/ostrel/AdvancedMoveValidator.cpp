@@ -25,6 +25,21 @@ bool AdvancedMoveValidator::isLegal(const Board& board, const Move& move) {
     return ownPawn && board.takesEnPassant(move) && !checkMove(board, move);
 }
 
+std::optional<Move> AdvancedMoveValidator::readLegal(const Board& board, std::string_view text) {
+    if ((text.size() != 4 && text.size() != 5) || !Position::fromName(text.substr(0, 2)) ||
+        !Position::fromName(text.substr(2, 2))) {
+        return std::nullopt;
+    }
+    const Move move = Move::read(text)->withCastlingFrom(board);
+    if (text.size() == 5 && (move.getPromotion() == 0 || !board.promotes(move))) {
+        return std::nullopt;
+    }
+    if (!isLegal(board, move)) {
+        return std::nullopt;
+    }
+    return move;
+}
+
 bool AdvancedMoveValidator::checkMove(const Board& board, const Move& move) const {
     const Board after = board.applyMove(move);
     return checkMove(after, diagramBuilder.buildAttackDiagram(after));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "ostrel/AttackDiagramBuilder.h"
 #include "ostrel/MoveGenerator.h"
 #include "ostrel/MoveValidator.h"
@@ -16,6 +19,10 @@ class AdvancedMoveValidator final : public MoveValidator {
     // capture by one of its pawns that does not leave its king attacked. This is how the
     // opponent's moves are judged where they are checked at all.
     bool isLegal(const Board& board, const Move& move);
+    // The move that long algebraic text names on the board, if the text reads as one and the
+    // move is legal there: two squares ("e2e4", castling as the king's move "e1g1"), and a
+    // fifth letter q, r, b or n only for a pawn that reaches its last row ("e7e8n").
+    std::optional<Move> readLegal(const Board& board, std::string_view text);
 
   private:
     // Whether playing the move leaves the mover's king attacked.

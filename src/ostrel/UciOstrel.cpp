@@ -149,7 +149,7 @@ void UciOstrel::position(std::string_view text, Words args) {
         ++next;
     }
     for (; next < args.size(); ++next) {
-        const std::optional<Move> move = readMove(start, args[next]);
+        const std::optional<Move> move = validator.readLegal(start, args[next]);
         if (!move) {
             reject("not a legal move here: " + std::string(args[next]), text);
             return;
@@ -229,21 +229,6 @@ std::string UciOstrel::scoreText(double value, bool played, bool replyAfterPlaye
         return played ? "mate -1" : "mate 0";
     }
     return "cp " + std::to_string(std::llround(value * 100));
-}
-
-std::optional<Move> UciOstrel::readMove(const Board& on, std::string_view text) {
-    if ((text.size() != 4 && text.size() != 5) || !Position::fromName(text.substr(0, 2)) ||
-        !Position::fromName(text.substr(2, 2))) {
-        return std::nullopt;
-    }
-    const Move move = Move::read(text)->withCastlingFrom(on);
-    if (text.size() == 5 && (move.getPromotion() == 0 || !on.promotes(move))) {
-        return std::nullopt;
-    }
-    if (!validator.isLegal(on, move)) {
-        return std::nullopt;
-    }
-    return move;
 }
 
 std::optional<Move> UciOstrel::firstValidMove(const Board& on) {

@@ -51,8 +51,6 @@ class UciOstrel final : public LineHandler {
     // Writes the line held back by "go infinite" or "go ponder", if any.
     void release();
     void reject(std::string_view reason, std::string_view text);
-    // The move named by long algebraic text on the board, if it reads and is legal there.
-    std::optional<Move> readMove(const Board& on, std::string_view text);
     // The first valid move in the generator's order, if any.
     std::optional<Move> firstValidMove(const Board& on);
 

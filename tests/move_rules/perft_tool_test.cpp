@@ -82,6 +82,8 @@ TEST(PerftTool, MoveNotLegalWhereItIsPlayedIsRejected) {
     const Case cases[] = {
         {{"2", "e2e5"}, "e2e5 is not a legal move in the initial position"},
         {{"1", "e7e5"}, "e7e5 is not a legal move in the initial position"},
+        {{"1", "e2e4x"}, "e2e4x is not a legal move in the initial position"},
+        {{"1", "e2e4q"}, "e2e4q is not a legal move in the initial position"},
         {{"1", "e2e4", "e2e4"}, "e2e4 is not a legal move after e2e4"},
         {{"3", "e2e4", "e7e5", "e1g1"}, "e1g1 is not a legal move after e2e4 e7e5"},
         // Black is in check from the queen on h5.
