@@ -37,6 +37,39 @@ inline double BacktrackStrategy::horizon(const Board::Successor& node, bool move
                                     node.whiteToMove);
 }
 
+// The move loop of a node below the root and above the frontier, or of the root.
+struct BacktrackStrategy::Interior {
+    BacktrackStrategy& search;
+    const Board& board;
+    int depth;
+    double a;
+    double b;
+    // The running best.
+    double s;
+
+    void piece(int, int) {}
+
+    // Searches the move; false at a cut-off.
+    bool move(int from, int to, int castling) {
+        const Move move(from, to, castling);
+        const double value = -search.rec(board.applyMove(move), depth + 1, -b, -a);
+        // The root keeps the first move with the best value: a later equal one never replaces it.
+        if (value > s) {
+            if (depth == 1) {
+                search.moveToMake = move;
+            }
+            s = value;
+        }
+        if (s >= b) {
+            return false;
+        }
+        // Neither s nor a is ever NaN here (s only takes values that compared greater), and the
+        // sign of a zero bound decides no comparison, so std::max serves as the IEEE maximum.
+        a = std::max(s, a);
+        return true;
+    }
+};
+
 double BacktrackStrategy::rec(const Board& board, int depth, double a, double b) {
     ++nodesSearched;
     const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(board);
@@ -44,16 +77,15 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     if (diagram.isCheckTo(~board.sideToMove())) {
         return evaluator.getInf();
     }
-    // The root keeps its move in searchMoves, so it is never a frontier node.
+    // The root keeps its move in the interior loop, so it is never a frontier node.
     static_assert(MAX_DEPTH > 1);
     if (depth == MAX_DEPTH) {
         return frontier(board, diagram, b);
     }
-    // The generator's list, made piece by piece only as far as the loop gets.
-    MoveGenerator::Stream moves = generator.streamMoves(board, diagram);
-    return searchMoves(moves, depth, a, b, [&board, depth, this](Move move, double ca, double cb) {
-        return rec(board.applyMove(move), depth + 1, ca, cb);
-    });
+    // The generator's moves searched as they are found, only as far as the loop gets.
+    Interior moves{*this, board, depth, a, b, -evaluator.getInf()};
+    MoveGenerator::visitMoves(board, diagram, moves);
+    return moves.s;
 }
 
 // The moves of a node above the horizon, each scored as its horizon node would be, from the
@@ -314,29 +346,6 @@ double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diag
     Frontier moves(*this, board, b);
     MoveGenerator::visitMoves(board, diagram, moves);
     return moves.value();
-}
-
-template <class Child>
-double BacktrackStrategy::searchMoves(MoveGenerator::Stream& moves, int depth, double a, double b,
-                                      Child child) {
-    double s = -evaluator.getInf();
-    for (Move move; moves.next(move);) {
-        const double value = -child(move, -b, -a);
-        // The root keeps the first move with the best value: a later equal one never replaces it.
-        if (value > s) {
-            if (depth == 1) {
-                moveToMake = move;
-            }
-            s = value;
-        }
-        if (s >= b) {
-            return s;
-        }
-        // Neither s nor a is ever NaN here (s only takes values that compared greater), and the
-        // sign of a zero bound decides no comparison, so std::max serves as the IEEE maximum.
-        a = std::max(s, a);
-    }
-    return s;
 }
 
 }  // namespace ostrel

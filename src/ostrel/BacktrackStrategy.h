@@ -57,9 +57,8 @@ class BacktrackStrategy final : public Strategy {
         std::array<std::uint8_t, 64> rookLifted{};
         std::array<std::uint8_t, 64> bishopLifted{};
     };
-    // The move loop of a node; child(move, a, b) gives the child's value for its side to move.
-    template <class Child>
-    double searchMoves(MoveGenerator::Stream& moves, int depth, double a, double b, Child child);
+    // The move loop of the nodes nearer the root.
+    struct Interior;
 
     AdvancedEvaluator evaluator;
     std::optional<Move> moveToMake;

@@ -52,16 +52,6 @@ MoveList MoveGenerator::generateMoves(const Board& board, const AttackDiagram& d
     return list;
 }
 
-MoveGenerator::Stream::Stream(const Board& board, const AttackDiagram& diagram)
-    : generation(board, diagram), remaining(generation.ownPieces) {}
-
-void MoveGenerator::Stream::refill() {
-    count = 0;
-    index = 0;
-    addPieceMoves(generation, *this, std::countr_zero(remaining));
-    remaining &= remaining - 1;
-}
-
 // Castling rights come from the flags alone: a clear king flag means the king never left its
 // home square, so the squares tested lie on its row. The range tests only keep a board made up
 // for a test from reading off the board.

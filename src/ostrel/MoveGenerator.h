@@ -110,20 +110,12 @@ class MoveGenerator final {
     // `diagram` must be the board's own; only the castling tests read it.
     MoveList generateMoves(const Board& board, const AttackDiagram& diagram) const;
 
-    class Stream;
-    // The same moves as a stream, made piece by piece as they are asked for.
-    Stream streamMoves(const Board& board, const AttackDiagram& diagram) const;
-
     // The same moves in the same order, handed to the visitor as they are found: first
     // visitor.piece(from, figure) for each own piece, then visitor.move(from, to, castling) for
     // each of its moves. A move call that returns false ends the walk, and visitMoves returns
     // false; it returns true when every move was visited.
     template <class Visitor>
     static bool visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor);
-
-    // The most moves one piece lists: a queen's 27 squares (a king's 8 steps and 2 castlings,
-    // a pawn's 4, a rook's 14, a bishop's 13, a knight's 8).
-    static constexpr std::size_t MAX_PIECE_MOVES = 27;
 
   private:
     // The working state of one generation.
@@ -165,52 +157,6 @@ class MoveGenerator final {
 
     AttackDiagramBuilder attackDiagramBuilder;
 };
-
-// The moves of generateMoves(board, diagram), the same in the same order, made one piece at a
-// time as they are asked for: a search that cuts a node short never pays for the moves of the
-// pieces it did not reach. The board and the diagram must outlive the stream.
-class MoveGenerator::Stream final {
-  public:
-    Stream(const Board& board, const AttackDiagram& diagram);
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
-
-    // The next move of the list into `move`; false when there is none left.
-    bool next(Move& move) {
-        while (index == count) {
-            if (remaining == 0) {
-                return false;
-            }
-            refill();
-        }
-        const std::uint32_t e = buffer[index++];
-        move = Move(static_cast<int>(e & 0xFF), static_cast<int>((e >> 8) & 0xFF),
-                    static_cast<int>(e >> 16));
-        return true;
-    }
-
-  private:
-    // The generator hands the moves of one piece to the buffer through move().
-    friend class MoveGenerator;
-    bool move(int from, int to, int castling) {
-        buffer[count++] = static_cast<std::uint32_t>(from) | static_cast<std::uint32_t>(to) << 8 |
-                          static_cast<std::uint32_t>(castling) << 16;
-        return true;
-    }
-    void refill();
-
-    Generation generation;
-    Bitboard remaining;
-    // The moves of the piece in hand; left uninitialised, only the first `count` are read.
-    std::array<std::uint32_t, MAX_PIECE_MOVES> buffer;
-    std::size_t count = 0;
-    std::size_t index = 0;
-};
-
-inline MoveGenerator::Stream MoveGenerator::streamMoves(const Board& board,
-                                                        const AttackDiagram& diagram) const {
-    return Stream(board, diagram);
-}
 
 template <class Visitor>
 bool MoveGenerator::visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor) {

@@ -205,31 +205,49 @@ TEST(MoveGenerator, NoEnPassantButPinsAndKingCapturesAreListed) {
     EXPECT_EQ(generated(boardWith({{"e4", F::WP}, {"e5", F::BP}}, true)), "");
 }
 
-// The moves a stream yields, as one text like listText gives for a list.
-std::string streamText(const MoveGenerator& generator, const Board& board,
-                       const AttackDiagram& diagram) {
-    MoveList list;
-    MoveGenerator::Stream stream = generator.streamMoves(board, diagram);
-    for (Move m; stream.next(m);) {
-        list.add(m.getFrom(), m.getTo(), m.getCastling());
-    }
-    return listText(list);
-}
+// Takes the moves a walk visits up to a limit, and checks that each comes after the piece call
+// of its own square.
+struct LimitedVisitor {
+    const Board& board;
+    std::size_t limit;
+    std::vector<Move> moves;
+    int lastPiece = -1;
+    bool pieceCallsRight = true;
 
-// The engine's list, in both call forms and as the search's stream, against the reference list
-// of the same board.
+    void piece(int from, int figure) {
+        lastPiece = from;
+        pieceCallsRight = pieceCallsRight && figure == board.getFigure(from);
+    }
+    bool move(int from, int to, int castling) {
+        pieceCallsRight = pieceCallsRight && from == lastPiece;
+        moves.emplace_back(from, to, castling);
+        return moves.size() < limit;
+    }
+};
+
+// The engine's list, in both call forms and as a walk stopped half-way, against the reference
+// list of the same board.
 testing::AssertionResult agreesWithReference(const Sample& s, const MoveGenerator& generator) {
-    const std::string expected = listText(referenceMoves(s.board));
+    const std::vector<Move> reference = referenceMoves(s.board);
+    const std::string expected = listText(reference);
     const std::string own = listText(generator.generateMoves(s.board));
     const AttackDiagram diagram = AttackDiagramBuilder().buildAttackDiagram(s.board);
     const std::string given = listText(generator.generateMoves(s.board, diagram));
-    const std::string streamed = streamText(generator, s.board, diagram);
-    if (own != expected || given != expected || streamed != expected) {
+    // A walk ends at the first move the visitor refuses, and says so.
+    const std::size_t half = (reference.size() + 1) / 2;
+    LimitedVisitor visitor{s.board, half, {}};
+    const bool whole = MoveGenerator::visitMoves(s.board, diagram, visitor);
+    const std::vector<Move> first(reference.begin(),
+                                  reference.begin() + static_cast<std::ptrdiff_t>(half));
+    const bool walkRight = listText(visitor.moves) == listText(first) &&
+                           whole == reference.empty() && visitor.pieceCallsRight;
+    if (own != expected || given != expected || !walkRight) {
         return testing::AssertionFailure()
                << s.origin << "\n"
                << s.board.toString() << (s.board.getWhiteToMove() ? "white" : "black") << " ["
                << flagsOf(s.board) << "]\nlisted:   " << own << "\nwith diagram: " << given
-               << "\nstreamed: " << streamed << "\nexpected: " << expected;
+               << "\nhalf walk: " << listText(visitor.moves) << (whole ? " (whole)" : "")
+               << "\nexpected: " << expected;
     }
     return testing::AssertionSuccess();
 }
