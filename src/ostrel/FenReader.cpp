@@ -111,14 +111,13 @@ CastlingHistory readCastling(std::string_view field, const Board& pieces, std::s
 }
 
 // The opponent's double step that an en passant square records, or an error.
-std::optional<Move> readEnPassant(std::string_view field, const Board& pieces, bool whiteToMove,
-                                  std::string& error) {
+std::optional<Move> readEnPassant(std::string_view field, const Board& pieces, std::string& error) {
     if (field == "-") {
         return std::nullopt;
     }
     // The pawn that stepped belongs to the side not to move, and passed the row beyond its
     // start row.
-    const Color stepped = ~colorToMove(whiteToMove);
+    const Color stepped = ~pieces.sideToMove();
     const int row = pawnRow(stepped) + forward(stepped);
     const std::optional<int> passed = Position::fromName(field);
     if (!passed || *passed / Board::LEN != row) {
@@ -178,8 +177,7 @@ FenReader::Result FenReader::read(std::string_view fen) {
     if (!result.error.empty()) {
         return result;
     }
-    const std::optional<Move> lastMove =
-        readEnPassant(fields[3], pieces, whiteToMove, result.error);
+    const std::optional<Move> lastMove = readEnPassant(fields[3], pieces, result.error);
     if (!result.error.empty()) {
         return result;
     }
