@@ -45,11 +45,16 @@ class UciOstrel final : public LineHandler {
     void checkQuiet(std::string_view command, Words args, std::string_view text);
     // A command without arguments; false for "quit".
     bool bare(std::string_view command);
+    // The reply to "uci": the engine's name and author, and "uciok".
     void identify();
+    // Sets the board from "position startpos|fen FEN [moves ...]", or rejects the whole line.
     void position(std::string_view text, Words args);
+    // Searches the board and writes the "info" line and the "bestmove" line, or holds the
+    // latter for "stop".
     void go(std::string_view text, Words args);
     // Writes the line held back by "go infinite" or "go ponder", if any.
     void release();
+    // The "info string" reply to a line that changes nothing: the reason, then the line.
     void reject(std::string_view reason, std::string_view text);
     // The first valid move in the generator's order, if any.
     std::optional<Move> firstValidMove(const Board& on);

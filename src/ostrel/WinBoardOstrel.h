@@ -56,16 +56,24 @@ class WinBoardOstrel final : public LineHandler {
   private:
     // The commands known by their first word; false for any other line.
     bool processFirstWord(std::string_view text);
+    // Applies the opponent's move and answers it unless in force mode; a text that is no
+    // readable move is answered as an unknown command.
     void processMove(std::string_view text);
+    // Asks the strategy for the engine's move, writes it (or "resign") and plays it.
     void makeMove();
     // The initial position, White to move, as the game's start.
     void startGame();
     // Makes a position read the game's start and writes its identity number; or, for a
     // position refused, says so and changes nothing.
     void setUp(const FenReader::Result& position);
+    // Answers "ping N" with "pong N"; `text` is the whole line, quoted when N is no number.
     void ping(std::string_view number, std::string_view text);
+    // Declares the features for a protocol version of 2 or later.
     void handshake(std::string_view version);
+    // Whether the identity numbers and the strategy's node counts go out as debug comments.
     void setCommentLines(bool on);
+    // Goes back to the board before the last `moves` moves; `text` is quoted when there are
+    // fewer.
     void takeBack(std::size_t moves, std::string_view text);
     // A line in edit mode; false when the engine is to end.
     bool processEdit(std::string_view text);
