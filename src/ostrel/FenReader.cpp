@@ -83,7 +83,7 @@ CastlingHistory readCastling(std::string_view field, const Board& pieces, std::s
     // Whether the rook on this corner may castle.
     auto allowed = [&](int rookSquare) {
         for (std::size_t k = 0; k < rights.size(); ++k) {
-            if (rights[k].rookSquare == rookSquare) {
+            if (rights[k].rookSquare() == rookSquare) {
                 return wanted[k];
             }
         }
@@ -92,11 +92,11 @@ CastlingHistory readCastling(std::string_view field, const Board& pieces, std::s
     for (std::size_t k = 0; k < rights.size(); ++k) {
         const FenReader::CastlingRight& right = rights[k];
         if (wanted[k] &&
-            (pieces.figureAt(right.kingSquare) != Figure::code(right.color, PieceKind::KING) ||
-             pieces.figureAt(right.rookSquare) != Figure::code(right.color, PieceKind::ROOK))) {
+            (pieces.figureAt(right.kingSquare()) != Figure::code(right.color, PieceKind::KING) ||
+             pieces.figureAt(right.rookSquare()) != Figure::code(right.color, PieceKind::ROOK))) {
             error = std::string("castling right ") + right.letter + " needs the king on " +
-                    Position::positionToString(right.kingSquare) + " and a rook on " +
-                    Position::positionToString(right.rookSquare);
+                    Position::positionToString(right.kingSquare()) + " and a rook on " +
+                    Position::positionToString(right.rookSquare());
             return {};
         }
     }

@@ -39,18 +39,20 @@ class FenReader final {
         std::string error;
     };
 
-    // A letter of the castling field, and the king and rook that must stand on their home
-    // squares for it.
+    // A letter of the castling field and the castling it allows, whose king and rook must
+    // stand on their home squares.
     struct CastlingRight {
         char letter;
         Color color;
-        int kingSquare;
-        int rookSquare;
+        bool kingSide;
+
+        constexpr int kingSquare() const { return castlingSquares(color, kingSide).kingFrom; }
+        constexpr int rookSquare() const { return castlingSquares(color, kingSide).rookFrom; }
     };
-    static constexpr std::array<CastlingRight, 4> CASTLING_RIGHTS{{{'K', Color::WHITE, E1, H1},
-                                                                   {'Q', Color::WHITE, E1, A1},
-                                                                   {'k', Color::BLACK, E8, H8},
-                                                                   {'q', Color::BLACK, E8, A8}}};
+    static constexpr std::array<CastlingRight, 4> CASTLING_RIGHTS{{{'K', Color::WHITE, true},
+                                                                   {'Q', Color::WHITE, false},
+                                                                   {'k', Color::BLACK, true},
+                                                                   {'q', Color::BLACK, false}}};
 
     static Result read(std::string_view fen);
 

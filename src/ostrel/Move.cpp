@@ -64,16 +64,16 @@ std::optional<Move> Move::read(std::string_view notation) {
 
 Move Move::withCastlingFrom(const Board& board) const {
     Move move = *this;
-    // The board is read only for these four square pairs, so text naming squares off the board
-    // never reaches getFigure.
-    if (from == E1 && to == G1 && board.getFigure(E1) == Figure::WK) {
-        move.castling = CASTLING_SHORT;
-    } else if (from == E1 && to == C1 && board.getFigure(E1) == Figure::WK) {
-        move.castling = CASTLING_LONG;
-    } else if (from == E8 && to == G8 && board.getFigure(E8) == Figure::BK) {
-        move.castling = CASTLING_SHORT;
-    } else if (from == E8 && to == C8 && board.getFigure(E8) == Figure::BK) {
-        move.castling = CASTLING_LONG;
+    // The board is read only for the four castlings' squares, so text naming squares off the
+    // board never reaches getFigure.
+    for (const Color color : {Color::WHITE, Color::BLACK}) {
+        for (const bool kingSide : {true, false}) {
+            const CastlingSquares squares = castlingSquares(color, kingSide);
+            if (from == squares.kingFrom && to == squares.kingTo &&
+                board.getFigure(from) == Figure::code(color, PieceKind::KING)) {
+                move.castling = kingSide ? CASTLING_SHORT : CASTLING_LONG;
+            }
+        }
     }
     return move;
 }

@@ -63,8 +63,8 @@ FenReader::Result PositionEditor::finish() const {
     };
     std::string rights;
     for (const FenReader::CastlingRight& right : FenReader::CASTLING_RIGHTS) {
-        if (at(right.kingSquare, right.color, PieceKind::KING) &&
-            at(right.rookSquare, right.color, PieceKind::ROOK)) {
+        if (at(right.kingSquare(), right.color, PieceKind::KING) &&
+            at(right.rookSquare(), right.color, PieceKind::ROOK)) {
             rights += right.letter;
         }
     }

@@ -57,4 +57,20 @@ constexpr int forward(Color color) {
     return color == Color::WHITE ? 1 : -1;
 }
 
+// The squares of a castling: the king's two-step along its home row from its home square, and
+// the rook's jump from its corner over the king.
+struct CastlingSquares {
+    int kingFrom;
+    int kingTo;
+    int rookFrom;
+    int rookTo;
+};
+
+// The colour's castling on the king's side or on the queen's side.
+constexpr CastlingSquares castlingSquares(Color color, bool kingSide) {
+    const int rowStart = color == Color::WHITE ? A1 : A8;
+    return kingSide ? CastlingSquares{rowStart + E1, rowStart + G1, rowStart + H1, rowStart + F1}
+                    : CastlingSquares{rowStart + E1, rowStart + C1, rowStart + A1, rowStart + D1};
+}
+
 }  // namespace ostrel
