@@ -84,7 +84,7 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
     }
     // The generator's moves searched as they are found, only as far as the loop gets.
     Interior moves{*this, board, depth, a, b, -evaluator.getInf()};
-    MoveGenerator::visitMoves(board, diagram, moves);
+    generator.visitMoves(board, diagram, moves);
     return moves.s;
 }
 
@@ -344,7 +344,7 @@ void BacktrackStrategy::Frontier::liftPiece() {
 
 double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diagram, double b) {
     Frontier moves(*this, board, b);
-    MoveGenerator::visitMoves(board, diagram, moves);
+    generator.visitMoves(board, diagram, moves);
     return moves.value();
 }
 

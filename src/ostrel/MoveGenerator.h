@@ -115,7 +115,7 @@ class MoveGenerator final {
     // each of its moves. A move call that returns false ends the walk, and visitMoves returns
     // false; it returns true when every move was visited.
     template <class Visitor>
-    static bool visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor);
+    bool visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor) const;
 
   private:
     // The working state of one generation.
@@ -159,7 +159,8 @@ class MoveGenerator final {
 };
 
 template <class Visitor>
-bool MoveGenerator::visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor) {
+bool MoveGenerator::visitMoves(const Board& board, const AttackDiagram& diagram,
+                               Visitor& visitor) const {
     const Generation g(board, diagram);
     // Ascending squares of the own pieces: the list's primary order.
     for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {

@@ -236,7 +236,7 @@ testing::AssertionResult agreesWithReference(const Sample& s, const MoveGenerato
     // A walk ends at the first move the visitor refuses, and says so.
     const std::size_t half = (reference.size() + 1) / 2;
     LimitedVisitor visitor{s.board, half, {}};
-    const bool whole = MoveGenerator::visitMoves(s.board, diagram, visitor);
+    const bool whole = generator.visitMoves(s.board, diagram, visitor);
     const std::vector<Move> first(reference.begin(),
                                   reference.begin() + static_cast<std::ptrdiff_t>(half));
     const bool walkRight = listText(visitor.moves) == listText(first) &&
