@@ -43,6 +43,14 @@ from pychess.Utils.logic import validate  # noqa: E402
 from pychess.Utils.lutils.lmovegen import genAllMoves  # noqa: E402
 from pychess.Variants.normal import NormalBoard  # noqa: E402
 
+# pychess's signal future takes no message on cancel, which this Python passes: without this,
+# ending an engine player raises a TypeError inside pychess and leaves the player's line reader
+# running after the game.
+from pychess.Utils import wait_signal  # noqa: E402
+
+plain_cancel = wait_signal.cancel
+wait_signal.cancel = lambda self, msg=None: plain_cancel(self)
+
 failures = []
 
 
