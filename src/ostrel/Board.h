@@ -159,16 +159,7 @@ class Board final {
     static std::uint64_t newIdentity();
     // The kind an opponent's promotion letter asks for; a queen by default.
     static constexpr PieceKind promotedKind(char letter) {
-        switch (letter) {
-            case 'r':
-                return PieceKind::ROOK;
-            case 'b':
-                return PieceKind::BISHOP;
-            case 'n':
-                return PieceKind::KNIGHT;
-            default:
-                return PieceKind::QUEEN;
-        }
+        return Figure::promotionKind(letter).value_or(PieceKind::QUEEN);
     }
 
     // The mailbox: the code on each square.

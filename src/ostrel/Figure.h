@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "ostrel/Types.h"
 
@@ -81,6 +82,17 @@ class Figure final {
             }
         }
         return NONE;
+    }
+
+    // The kind a promotion letter names, in either case: q, r, b or n. None for any other
+    // character, a king's or a pawn's letter included.
+    static constexpr std::optional<PieceKind> promotionKind(char letter) {
+        const int figure = fromChar(letter);
+        const PieceKind kind =
+            static_cast<PieceKind>(figure < BK ? figure : figure - offset(Color::BLACK));
+        const bool promotable =
+            figure != NONE && kind != PieceKind::KING && kind != PieceKind::PAWN;
+        return promotable ? std::optional<PieceKind>(kind) : std::nullopt;
     }
 
   private:

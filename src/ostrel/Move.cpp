@@ -11,26 +11,13 @@ namespace ostrel {
 
 namespace {
 
+// The promotion piece that a fifth character names, as its lower-case letter; 0 for none.
 char promotionLetter(std::string_view notation) {
     if (notation.size() < 5) {
         return 0;
     }
-    switch (notation[4]) {
-        case 'q':
-        case 'Q':
-            return 'q';
-        case 'r':
-        case 'R':
-            return 'r';
-        case 'b':
-        case 'B':
-            return 'b';
-        case 'n':
-        case 'N':
-            return 'n';
-        default:
-            return 0;
-    }
+    const std::optional<PieceKind> kind = Figure::promotionKind(notation[4]);
+    return kind ? Figure::toChar(Figure::code(Color::BLACK, *kind)) : 0;
 }
 
 }  // namespace
