@@ -137,15 +137,6 @@ class Board final {
     // row is this board's last move. The generator never lists such a move; the opponent's
     // text may hold one.
     int enPassantVictim(int from, int to, int piece) const;
-    // The corner a castling rook leaves and the square beside the king it lands on.
-    struct RookJump {
-        int from;
-        int to;
-    };
-    static constexpr RookJump rookJump(bool kingSide, Color color) {
-        const int row = homeRow(color) * LEN;
-        return kingSide ? RookJump{row + H1, row + F1} : RookJump{row + A1, row + D1};
-    }
 
     // Where a move's square changes go: a new board's squares and sets, or a successor's sets.
     class BoardSquares;
@@ -273,10 +264,10 @@ template <class Squares>
     if (move.getCastling() != Move::NO_CASTLING) [[unlikely]] {
         const bool kingSide = move.getCastling() == Move::CASTLING_SHORT;
         next |= castlingFlags(kingSide, mover);
-        const RookJump rook = rookJump(kingSide, mover);
+        const CastlingSquares castle = castlingSquares(mover, kingSide);
         landedKnown = false;
-        squares.put(rook.to, Figure::code(mover, PieceKind::ROOK));
-        squares.put(rook.from, Figure::NONE);
+        squares.put(castle.rookTo, Figure::code(mover, PieceKind::ROOK));
+        squares.put(castle.rookFrom, Figure::NONE);
     }
 
     // Promotion is decided by the side that moves and the row reached: a pawn of either colour
