@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "ostrel/Evaluator.h"
@@ -49,11 +50,39 @@ inline double AdvancedEvaluator::score(int material, Bitboard whitePawns, Bitboa
     return whiteToMove ? s : -s;
 }
 
+namespace evaluator_detail {
+
+// Attack totals below this bound read their term from a table.
+inline constexpr int RATIO_TOTALS = 128;
+
+// The attack term 2 * (w / b - 1) for every pair of totals below the bound (b from 1), computed
+// by the same operations as the evaluation's own, so each entry has the same bits.
+constexpr std::array<double, RATIO_TOTALS * RATIO_TOTALS> makeRatioTerms() {
+    std::array<double, RATIO_TOTALS * RATIO_TOTALS> terms{};
+    for (int b = 1; b < RATIO_TOTALS; ++b) {
+        for (int w = 0; w < RATIO_TOTALS; ++w) {
+            const double delta = static_cast<double>(w) / static_cast<double>(b) - 1.0;
+            terms[static_cast<std::size_t>(b * RATIO_TOTALS + w)] = 2 * delta;
+        }
+    }
+    return terms;
+}
+
+inline constexpr std::array<double, RATIO_TOTALS* RATIO_TOTALS> RATIO_TERMS = makeRatioTerms();
+
+}  // namespace evaluator_detail
+
 inline double AdvancedEvaluator::evaluateMaterialAndAttacks(int material, int whiteTotal,
                                                             int blackTotal) {
     // The material is kept as a sum of whole numbers, which the double holds exactly: the same
     // value as adding the piece values square by square.
     double s = static_cast<double>(material);
+    using evaluator_detail::RATIO_TOTALS;
+    if (static_cast<unsigned>(whiteTotal) < RATIO_TOTALS &&
+        static_cast<unsigned>(blackTotal - 1) < RATIO_TOTALS - 1) [[likely]] {
+        return s + evaluator_detail::RATIO_TERMS[static_cast<std::size_t>(
+                       blackTotal * RATIO_TOTALS + whiteTotal)];
+    }
     const double delta = static_cast<double>(whiteTotal) / static_cast<double>(blackTotal) - 1.0;
     s += 2 * delta;
     return s;

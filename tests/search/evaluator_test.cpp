@@ -91,6 +91,26 @@ TEST(AdvancedEvaluator, ScoresEachTermOnItsOwn) {
     }
 }
 
+// The attack term has the bits of its division for every pair of totals, small (read from a
+// table) and large alike, and with a material sum before it.
+TEST(AdvancedEvaluator, AttackRatioTermMatchesItsDivisionForEveryPairOfTotals) {
+    for (const int material : {0, -3, 39}) {
+        for (int whiteTotal = 0; whiteTotal < 300; ++whiteTotal) {
+            for (int blackTotal = 1; blackTotal < 300; ++blackTotal) {
+                const double delta =
+                    static_cast<double>(whiteTotal) / static_cast<double>(blackTotal) - 1.0;
+                const double expected = static_cast<double>(material) + 2 * delta;
+                const double got =
+                    AdvancedEvaluator::score(material, 0, 0, whiteTotal, blackTotal, 0, true);
+                if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(expected)) {
+                    FAIL() << "material " << material << ", totals " << whiteTotal << " and "
+                           << blackTotal << ": " << got << " instead of " << expected;
+                }
+            }
+        }
+    }
+}
+
 TEST(AdvancedEvaluator, CastlingTermReadsTheFlagsOnly) {
     struct Case {
         const char* history;
