@@ -99,18 +99,37 @@ inline double AdvancedEvaluator::evaluateCenterPawns(Bitboard whitePawns, Bitboa
     return s;
 }
 
+namespace evaluator_detail {
+
+// Each side's castling term by history: its castling, else a king or both rooks moved, else 0.
+constexpr std::array<double, 256> makeCastlingTerms(Color color) {
+    std::array<double, 256> terms{};
+    const bool white = color == Color::WHITE;
+    const std::uint8_t castled = white ? Board::CASTLED_WHITE : Board::CASTLED_BLACK;
+    const std::uint8_t king = white ? Board::WHITE_KING_MOVED : Board::BLACK_KING_MOVED;
+    const auto rooks =
+        static_cast<std::uint8_t>(white ? Board::ROOK_A1_MOVED | Board::ROOK_H1_MOVED
+                                        : Board::ROOK_A8_MOVED | Board::ROOK_H8_MOVED);
+    const double sign = white ? 1.0 : -1.0;
+    for (int h = 0; h < 256; ++h) {
+        auto has = [h](std::uint8_t flags) { return (h & flags) == flags; };
+        terms[static_cast<std::size_t>(h)] = has(castled)              ? sign
+                                             : has(king) || has(rooks) ? -sign
+                                                                       : 0.0;
+    }
+    return terms;
+}
+
+inline constexpr std::array<double, 256> WHITE_CASTLING = makeCastlingTerms(Color::WHITE);
+inline constexpr std::array<double, 256> BLACK_CASTLING = makeCastlingTerms(Color::BLACK);
+
+}  // namespace evaluator_detail
+
 inline double AdvancedEvaluator::evaluateCastling(std::uint8_t history, double s) {
-    auto has = [history](std::uint8_t flags) { return (history & flags) == flags; };
-    if (has(Board::CASTLED_WHITE)) {
-        s += 1.0;
-    } else if (has(Board::WHITE_KING_MOVED) || has(Board::ROOK_A1_MOVED | Board::ROOK_H1_MOVED)) {
-        s -= 1.0;
-    }
-    if (has(Board::CASTLED_BLACK)) {
-        s -= 1.0;
-    } else if (has(Board::BLACK_KING_MOVED) || has(Board::ROOK_A8_MOVED | Board::ROOK_H8_MOVED)) {
-        s += 1.0;
-    }
+    // Adding 0.0 leaves the sum as it is (it is never -0.0 here), so a side without a term adds
+    // one from the table as well.
+    s += evaluator_detail::WHITE_CASTLING[history];
+    s += evaluator_detail::BLACK_CASTLING[history];
     return s;
 }
 
