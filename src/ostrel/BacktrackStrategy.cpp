@@ -52,7 +52,7 @@ struct BacktrackStrategy::Interior {
     // Searches the move; false at a cut-off.
     bool move(int from, int to, int castling) {
         const Move move(from, to, castling);
-        const double value = -search.rec(board.applyMove(move), depth + 1, -b, -a);
+        const double value = -search.rec(board.applyGenerated(move), depth + 1, -b, -a);
         // The root keeps the first move with the best value: a later equal one never replaces it.
         if (value > s) {
             if (depth == 1) {

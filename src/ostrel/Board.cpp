@@ -99,7 +99,19 @@ Board Board::applyMove(const Move& move) const {
         throw std::out_of_range("move " + std::to_string(from) + "-" + std::to_string(to) +
                                 " names a square outside 0..63");
     }
-    BoardSquares squares(next);
+    playOnto<BoardSquares>(next, move);
+    return next;
+}
+
+Board Board::applyGenerated(const Move& generated) const {
+    Board next(*this);
+    playOnto<GeneratedBoardSquares>(next, generated);
+    return next;
+}
+
+template <class Squares>
+void Board::playOnto(Board& next, const Move& move) const {
+    Squares squares(next);
     next.history = play(move, squares);
     next.lastMove = move;
     next.whiteToMove = !whiteToMove;
@@ -110,7 +122,6 @@ Board Board::applyMove(const Move& move) const {
         std::abort();
     }
 #endif
-    return next;
 }
 
 int Board::enPassantVictim(int from, int to, int piece) const {

@@ -105,6 +105,9 @@ class Board final {
     // The board after the move; this board is unchanged. Throws std::out_of_range when from or
     // to lies outside 0..63. Nothing else about the move is checked.
     Board applyMove(const Move& move) const;
+    // The same board for a move the generator lists on this board, made without the tests such
+    // a move always passes (its squares, en passant).
+    Board applyGenerated(const Move& generated) const;
 
     // Whether the piece sets and the material agree with the piece codes of the squares.
     // Checked after every applied move in debug and sanitizer builds.
@@ -140,12 +143,16 @@ class Board final {
 
     // Where a move's square changes go: a new board's squares and sets, or a successor's sets.
     class BoardSquares;
+    class GeneratedBoardSquares;
     class SetSquares;
     // The move's changes to the squares, written to `squares`, which reads them back as changed
     // so far; returns the castling history the move leaves. The one rule of applying a move,
     // for applyMove and successor alike.
     template <class Squares>
     std::uint8_t play(const Move& move, Squares& squares) const;
+    // Plays the move onto `next`, a copy of this board, through squares of the kind given.
+    template <class Squares>
+    void playOnto(Board& next, const Move& move) const;
 
     static std::uint64_t newIdentity();
     // The kind an opponent's promotion letter asks for; a queen by default.
@@ -208,6 +215,14 @@ class Board::BoardSquares {
 
   private:
     Board& board;
+};
+
+// A new board's squares for a generated move.
+class Board::GeneratedBoardSquares final : public BoardSquares {
+  public:
+    static constexpr bool GENERATED_MOVES_ONLY = true;
+
+    using BoardSquares::BoardSquares;
 };
 
 // A successor's squares: its sets alone, which also tell what stands where.

@@ -1,5 +1,6 @@
-// The search scores a horizon child from Board::successor instead of a whole board; for every
-// generated move it must hold what applyMove's board holds.
+// The search scores a horizon child from Board::successor instead of a whole board, and makes
+// the nodes above it with applyGenerated; for every generated move both must hold what
+// applyMove's board holds.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,7 +16,18 @@ namespace {
 testing::AssertionResult sameAsApplied(const Sample& s, const Move& m) {
     const Board applied = s.board.applyMove(m);
     const Board::Successor next = s.board.successor(m);
+    const Board generated = s.board.applyGenerated(m);
     const PieceSets& want = applied.getSets();
+    const PieceSets& made = generated.getSets();
+    if (made.byCode != want.byCode || made.stepReach != want.stepReach ||
+        made.material != want.material || generated.toString() != applied.toString() ||
+        generated.getHistoryBits() != applied.getHistoryBits() ||
+        generated.getWhiteToMove() != applied.getWhiteToMove() ||
+        generated.getLastMove()->toString() != applied.getLastMove()->toString()) {
+        return testing::AssertionFailure()
+               << "applyGenerated: " << s.origin << " then " << m.toString() << "\n"
+               << s.board.toString();
+    }
     if (next.sets.byCode != want.byCode || next.sets.stepReach != want.stepReach ||
         next.sets.material != want.material || next.history != applied.getHistoryBits() ||
         next.whiteToMove != applied.getWhiteToMove() || !applied.isConsistent()) {
