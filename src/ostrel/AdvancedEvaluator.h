@@ -52,17 +52,17 @@ inline double AdvancedEvaluator::score(int material, Bitboard whitePawns, Bitboa
 
 namespace evaluator_detail {
 
-// Attack totals below this bound read their term from a table.
+// A White total below this bound and a Black total from 1 up to it read their term from a table.
 inline constexpr int RATIO_TOTALS = 128;
 
-// The attack term 2 * (w / b - 1) for every pair of totals below the bound (b from 1), computed
-// by the same operations as the evaluation's own, so each entry has the same bits.
+// The attack term 2 * (w / b - 1) for every such pair of totals, by rows of b - 1, computed by the
+// same operations as the evaluation's own, so each entry has the same bits.
 constexpr std::array<double, RATIO_TOTALS * RATIO_TOTALS> makeRatioTerms() {
     std::array<double, RATIO_TOTALS * RATIO_TOTALS> terms{};
-    for (int b = 1; b < RATIO_TOTALS; ++b) {
+    for (int b = 1; b <= RATIO_TOTALS; ++b) {
         for (int w = 0; w < RATIO_TOTALS; ++w) {
             const double delta = static_cast<double>(w) / static_cast<double>(b) - 1.0;
-            terms[static_cast<std::size_t>(b * RATIO_TOTALS + w)] = 2 * delta;
+            terms[static_cast<std::size_t>((b - 1) * RATIO_TOTALS + w)] = 2 * delta;
         }
     }
     return terms;
@@ -78,10 +78,10 @@ inline double AdvancedEvaluator::evaluateMaterialAndAttacks(int material, int wh
     // value as adding the piece values square by square.
     double s = static_cast<double>(material);
     using evaluator_detail::RATIO_TOTALS;
-    if (static_cast<unsigned>(whiteTotal) < RATIO_TOTALS &&
-        static_cast<unsigned>(blackTotal - 1) < RATIO_TOTALS - 1) [[likely]] {
+    // One test for both: a negative total, or a black total of 0, fails it too.
+    if (static_cast<unsigned>(whiteTotal | (blackTotal - 1)) < RATIO_TOTALS) [[likely]] {
         return s + evaluator_detail::RATIO_TERMS[static_cast<std::size_t>(
-                       blackTotal * RATIO_TOTALS + whiteTotal)];
+                       (blackTotal - 1) * RATIO_TOTALS + whiteTotal)];
     }
     const double delta = static_cast<double>(whiteTotal) / static_cast<double>(blackTotal) - 1.0;
     s += 2 * delta;
