@@ -18,7 +18,14 @@ class Attacks final {
     Attacks() = delete;
 
     // Whether a piece of the colour reaches square sq.
-    static bool attackedBy(const PieceSets& sets, Color color, int sq);
+    static bool attackedBy(const PieceSets& sets, Color color, int sq) {
+        return attackedBy(sets, color, sq, sets.occupied(), 0);
+    }
+    // The same on the board changed to have the squares `occupied` occupied and the colour's
+    // pieces on `removed` taken off: what a move that takes on `removed` leaves, read from the
+    // sets before it.
+    static bool attackedBy(const PieceSets& sets, Color color, int sq, Bitboard occupied,
+                           Bitboard removed);
 
     // The square of the colour's king: the highest-numbered square holding it, a1 when there is
     // none.
@@ -44,23 +51,24 @@ class Attacks final {
     static int sliderAttackTotal(const PieceSets& sets, Color color);
 };
 
-inline bool Attacks::attackedBy(const PieceSets& sets, Color color, int sq) {
+inline bool Attacks::attackedBy(const PieceSets& sets, Color color, int sq, Bitboard occupied,
+                                Bitboard removed) {
+    const Bitboard kept = ~removed;
     // A pawn of the attacking colour reaches sq exactly when it stands where a pawn of the
     // other colour on sq would reach.
-    if ((AttackTables::pawn(~color, sq) & sets.of(color, PieceKind::PAWN)) != 0 ||
-        (AttackTables::knight(sq) & sets.of(color, PieceKind::KNIGHT)) != 0 ||
-        (AttackTables::king(sq) & sets.of(color, PieceKind::KING)) != 0) {
+    if ((AttackTables::pawn(~color, sq) & sets.of(color, PieceKind::PAWN) & kept) != 0 ||
+        (AttackTables::knight(sq) & sets.of(color, PieceKind::KNIGHT) & kept) != 0 ||
+        (AttackTables::king(sq) & sets.of(color, PieceKind::KING) & kept) != 0) {
         return true;
     }
     const Bitboard queens = sets.of(color, PieceKind::QUEEN);
-    const Bitboard diagonal = sets.of(color, PieceKind::BISHOP) | queens;
-    const Bitboard straight = sets.of(color, PieceKind::ROOK) | queens;
-    const Bitboard occ = sets.occupied();
+    const Bitboard diagonal = (sets.of(color, PieceKind::BISHOP) | queens) & kept;
+    const Bitboard straight = (sets.of(color, PieceKind::ROOK) | queens) & kept;
     // The empty-board rays rule most sliders out before any lookup.
     return ((AttackTables::bishopRays(sq) & diagonal) != 0 &&
-            (AttackTables::bishop(sq, occ) & diagonal) != 0) ||
+            (AttackTables::bishop(sq, occupied) & diagonal) != 0) ||
            ((AttackTables::rookRays(sq) & straight) != 0 &&
-            (AttackTables::rook(sq, occ) & straight) != 0);
+            (AttackTables::rook(sq, occupied) & straight) != 0);
 }
 
 inline int Attacks::sliderAttackTotal(const PieceSets& sets, Color color) {

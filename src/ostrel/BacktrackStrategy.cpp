@@ -94,8 +94,8 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
 // two, and the sliders' attack counts only for the sliders whose rays the move opens or closes.
 // The counts are therefore taken once for the node, once more for the sliders that saw a
 // moving piece's square, and once more at each move only for the sliders that see its
-// to-square. Moves that might leave the mover's king attacked, castlings and promotions build
-// their horizon node instead.
+// to-square. A move that might leave the mover's king attacked is tested for that on the
+// changed occupancy first; castlings and promotions build their horizon node instead.
 class BacktrackStrategy::Frontier {
   public:
     Frontier(BacktrackStrategy& search, const Board& board, double b);
@@ -109,8 +109,13 @@ class BacktrackStrategy::Frontier {
         this->figure = figure;
         lifted = false;
         const Bitboard fromBit = squareBit(from);
-        // A pawn reaching the last row promotes, and its horizon node is built.
-        built = (unsafe & fromBit) != 0 ? ~Bitboard{0} : figure == ownPawn ? lastRow : 0;
+        // A pawn reaching the last row promotes, and a king two squares along its row castles:
+        // their horizon nodes are built. A king never steps that far otherwise.
+        built = figure == ownPawn   ? lastRow
+                : figure == ownKing ? (fromBit << 2) | (fromBit >> 2)
+                                    : 0;
+        aside = (unsafe & fromBit) != 0 ? ~Bitboard{0} : built;
+        kingsLifted = ownKings & ~fromBit;
         historyLifted = static_cast<std::uint8_t>(
             board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]);
     }
@@ -125,8 +130,14 @@ class BacktrackStrategy::Frontier {
     void liftPiece();
     // The horizon node's score for its side to move, after the piece has moved to `to`.
     double score(int to) const;
+    // The value of a move whose horizon node is built, or that is tested for leaving the own
+    // king attacked: the rare moves, kept apart from the loop of the others.
+    double moveAside(int from, int to, int castling);
     // The value of a move whose horizon node is built.
     double build(int from, int to, int castling) const;
+    // Whether the piece's move to `to` leaves an own king attacked: the highest-numbered one,
+    // as the horizon node's own test would find it.
+    bool exposesKing(int to) const;
 
     // Adds a slider's change of count to its side's total: the own when it stands on an own
     // square, else the enemy's. Kept free of branches, as the side is hard to foresee.
@@ -157,6 +168,8 @@ class BacktrackStrategy::Frontier {
     Color own;
     bool white;
     int ownPawn;
+    int ownKing;
+    Bitboard ownKings;
     Bitboard occupied;
     Bitboard ownPieces;
     // The rooks and queens, and the bishops and queens, of both sides.
@@ -175,8 +188,13 @@ class BacktrackStrategy::Frontier {
     int from = 0;
     int figure = Figure::NONE;
     bool lifted = false;
-    // The to-squares whose horizon nodes are built: all of them for a piece that may leave its
-    // king attacked, the last row for a pawn, else none.
+    // The to-squares of the piece's moves that moveAside takes: all of them for a piece whose
+    // moves may leave its king attacked, else the built ones.
+    Bitboard aside = 0;
+    // The own kings but the piece.
+    Bitboard kingsLifted = 0;
+    // The to-squares whose horizon nodes are built: the last row for a pawn, the castling
+    // squares for a king, else none.
     Bitboard built = 0;
     // The castling history once the piece has left its square.
     std::uint8_t historyLifted = 0;
@@ -207,6 +225,8 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
       own(board.sideToMove()),
       white(own == Color::WHITE),
       ownPawn(Figure::code(own, PieceKind::PAWN)),
+      ownKing(Figure::code(own, PieceKind::KING)),
+      ownKings(sets.of(ownKing)),
       occupied(sets.occupied()),
       ownPieces(board.piecesOf(own)) {
     const Bitboard queens = sets.of(Figure::WQ) | sets.of(Figure::BQ);
@@ -289,9 +309,8 @@ void BacktrackStrategy::Frontier::liftPiece() {
 [[gnu::always_inline]] inline bool BacktrackStrategy::Frontier::move(int from, int to,
                                                                      int castling) {
     double value;
-    // A castling is a king's move, whose horizon node is built.
-    if ((built & squareBit(to)) != 0) [[unlikely]] {
-        value = build(from, to, castling);
+    if ((aside & squareBit(to)) != 0) [[unlikely]] {
+        value = moveAside(from, to, castling);
     } else {
         if (!lifted) {
             liftPiece();
@@ -307,6 +326,24 @@ void BacktrackStrategy::Frontier::liftPiece() {
 [[gnu::noinline]] double BacktrackStrategy::Frontier::build(int from, int to, int castling) const {
     return -search.horizon(board.successor(Move(from, to, castling)),
                            (unsafe & squareBit(from)) == 0);
+}
+
+[[gnu::noinline]] double BacktrackStrategy::Frontier::moveAside(int from, int to, int castling) {
+    if ((built & squareBit(to)) != 0) {
+        return build(from, to, castling);
+    }
+    if (!lifted) {
+        liftPiece();
+    }
+    ++search.nodesSearched;
+    return exposesKing(to) ? -search.evaluator.getInf() : -score(to);
+}
+
+inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
+    const Bitboard toBit = squareBit(to);
+    const Bitboard kings = kingsLifted | (figure == ownKing ? toBit : 0);
+    const int king = kings == 0 ? A1 : 63 - std::countl_zero(kings);
+    return Attacks::attackedBy(sets, ~own, king, occupiedLifted | toBit, toBit);
 }
 
 [[gnu::always_inline]] inline double BacktrackStrategy::Frontier::score(int to) const {
