@@ -34,10 +34,33 @@ class AdvancedEvaluator final : public Evaluator {
     static double score(int material, Bitboard whitePawns, Bitboard blackPawns, int whiteTotal,
                         int blackTotal, std::uint8_t history, bool whiteToMove);
 
+    // The d4, e4, d5 and e5 squares, whose pawns count.
+    static constexpr Bitboard CENTRE =
+        squareBit(D4) | squareBit(E4) | squareBit(D5) | squareBit(E5);
+
+    // The terms added after material and attacks, for a search that scores many positions
+    // sharing their centre pawns and castling history: the centre pawns' terms in the order
+    // they are added, then each side's castling term.
+    struct LaterTerms {
+        std::array<double, 4> centre{};
+        int centreCount = 0;
+        double whiteCastling = 0;
+        double blackCastling = 0;
+    };
+    // The centre pawns' part of the later terms.
+    static void setCentreTerms(LaterTerms& terms, Bitboard whitePawns, Bitboard blackPawns);
+    // The castling part of the later terms.
+    static void setCastlingTerms(LaterTerms& terms, std::uint8_t history);
+    // The same score from the later terms of the position: the same value, bit for bit.
+    static double score(int material, int whiteTotal, int blackTotal, const LaterTerms& terms,
+                        bool whiteToMove);
+
   private:
     static double evaluateMaterialAndAttacks(int material, int whiteTotal, int blackTotal);
     static double evaluateCenterPawns(Bitboard whitePawns, Bitboard blackPawns, double s);
     static double evaluateCastling(std::uint8_t history, double s);
+    // A centre pawn's term: for White or for Black.
+    static constexpr double centrePawnTerm(bool white) { return white ? 0.2 : -0.2; }
 };
 
 inline double AdvancedEvaluator::score(int material, Bitboard whitePawns, Bitboard blackPawns,
@@ -92,11 +115,19 @@ inline double AdvancedEvaluator::evaluateCenterPawns(Bitboard whitePawns, Bitboa
                                                      double s) {
     // d4, e4, d5 and e5 in ascending order, as the additions round and their order shows; a
     // square holds at most one pawn, so each adds or subtracts once at most.
-    constexpr Bitboard CENTRE = squareBit(D4) | squareBit(E4) | squareBit(D5) | squareBit(E5);
     for (Bitboard b = (whitePawns | blackPawns) & CENTRE; b != 0; b &= b - 1) {
-        s += (whitePawns & b & -b) != 0 ? 0.2 : -0.2;
+        s += centrePawnTerm((whitePawns & b & -b) != 0);
     }
     return s;
+}
+
+inline void AdvancedEvaluator::setCentreTerms(LaterTerms& terms, Bitboard whitePawns,
+                                              Bitboard blackPawns) {
+    terms.centreCount = 0;
+    for (Bitboard b = (whitePawns | blackPawns) & CENTRE; b != 0; b &= b - 1) {
+        terms.centre[static_cast<std::size_t>(terms.centreCount++)] =
+            centrePawnTerm((whitePawns & b & -b) != 0);
+    }
 }
 
 namespace evaluator_detail {
@@ -131,6 +162,22 @@ inline double AdvancedEvaluator::evaluateCastling(std::uint8_t history, double s
     s += evaluator_detail::WHITE_CASTLING[history];
     s += evaluator_detail::BLACK_CASTLING[history];
     return s;
+}
+
+inline void AdvancedEvaluator::setCastlingTerms(LaterTerms& terms, std::uint8_t history) {
+    terms.whiteCastling = evaluator_detail::WHITE_CASTLING[history];
+    terms.blackCastling = evaluator_detail::BLACK_CASTLING[history];
+}
+
+inline double AdvancedEvaluator::score(int material, int whiteTotal, int blackTotal,
+                                       const LaterTerms& terms, bool whiteToMove) {
+    double s = evaluateMaterialAndAttacks(material, whiteTotal, blackTotal);
+    for (int i = 0; i < terms.centreCount; ++i) {
+        s += terms.centre[static_cast<std::size_t>(i)];
+    }
+    s += terms.whiteCastling;
+    s += terms.blackCastling;
+    return whiteToMove ? s : -s;
 }
 
 }  // namespace ostrel

@@ -114,10 +114,16 @@ class BacktrackStrategy::Frontier {
         built = figure == ownPawn   ? lastRow
                 : figure == ownKing ? (fromBit << 2) | (fromBit >> 2)
                                     : 0;
-        aside = (unsafe & fromBit) != 0 ? ~Bitboard{0} : built;
         kingsLifted = ownKings & ~fromBit;
         historyLifted = static_cast<std::uint8_t>(
             board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]);
+        AdvancedEvaluator::setCastlingTerms(later, historyLifted);
+        // The moves that change the centre pawns or land on a rook's corner are scored aside,
+        // as their later terms differ from the piece's other moves'.
+        const Bitboard changesCentre = figure != ownPawn         ? centrePawns
+                                       : (fromBit & CENTRE) == 0 ? CENTRE
+                                                                 : ~Bitboard{0};
+        aside = (unsafe & fromBit) != 0 ? ~Bitboard{0} : built | CORNERS | changesCentre;
     }
 
     // Scores the move's horizon node; false once the node's value reaches b.
@@ -128,7 +134,9 @@ class BacktrackStrategy::Frontier {
   private:
     // The counts with the piece on `from` lifted off the board.
     void liftPiece();
-    // The horizon node's score for its side to move, after the piece has moved to `to`.
+    // The horizon node's score for its side to move, after the piece has moved to `to`: with
+    // the later terms shared by the piece's moves, or found afresh.
+    template <bool Shared>
     double score(int to) const;
     // The value of a move whose horizon node is built, or that is tested for leaving the own
     // king attacked: the rare moves, kept apart from the loop of the others.
@@ -180,6 +188,13 @@ class BacktrackStrategy::Frontier {
     // The row where the own pawns promote.
     Bitboard lastRow;
     Bitboard enemyPawns;
+    // The pawns on the centre squares.
+    Bitboard centrePawns;
+    // The evaluation's later terms shared by the piece's moves that are not scored aside.
+    AdvancedEvaluator::LaterTerms later;
+    static constexpr Bitboard CENTRE = AdvancedEvaluator::CENTRE;
+    static constexpr Bitboard CORNERS =
+        squareBit(A1) | squareBit(H1) | squareBit(A8) | squareBit(H8);
     // Each side's attack total on this board.
     int ownTotal = 0;
     int enemyTotal = 0;
@@ -241,6 +256,8 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
                        sets.of(own, PieceKind::KING);
     lastRow = Bitboard{0xFF} << (homeRow(~own) * Board::LEN);
     enemyPawns = sets.of(~own, PieceKind::PAWN);
+    centrePawns = (sets.of(Figure::WP) | sets.of(Figure::BP)) & CENTRE;
+    AdvancedEvaluator::setCentreTerms(later, sets.of(Figure::WP), sets.of(Figure::BP));
     ownTotal = sets.stepReachOf(own);
     enemyTotal = sets.stepReachOf(~own);
     for (Bitboard x = straight; x != 0; x &= x - 1) {
@@ -316,7 +333,7 @@ void BacktrackStrategy::Frontier::liftPiece() {
             liftPiece();
         }
         ++search.nodesSearched;
-        value = -score(to);
+        value = -score<true>(to);
     }
     // The larger, as a comparison that a NaN value never passes.
     s = value > s ? value : s;
@@ -336,7 +353,7 @@ void BacktrackStrategy::Frontier::liftPiece() {
         liftPiece();
     }
     ++search.nodesSearched;
-    return exposesKing(to) ? -search.evaluator.getInf() : -score(to);
+    return exposesKing(to) ? -search.evaluator.getInf() : -score<false>(to);
 }
 
 inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
@@ -346,6 +363,7 @@ inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
     return Attacks::attackedBy(sets, ~own, king, occupiedLifted | toBit, toBit);
 }
 
+template <bool Shared>
 [[gnu::always_inline]] inline double BacktrackStrategy::Frontier::score(int to) const {
     const auto t = static_cast<std::size_t>(to);
     const Bitboard toBit = squareBit(to);
@@ -370,13 +388,19 @@ inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
         ownAfter += AttackTables::bishopCount(to, occupiedAfter);
     }
 
-    const Bitboard ownPawns = pawnsLifted | (toBit & landsAsPawn);
-    const Bitboard enemyPawnsAfter = enemyPawns & ~toBit;
-    const auto history = static_cast<std::uint8_t>(historyLifted | board_detail::LAND_FLAGS[t]);
-    return AdvancedEvaluator::score(
-        sets.material - Figure::VALUES[static_cast<std::size_t>(captured)],
-        white ? ownPawns : enemyPawnsAfter, white ? enemyPawnsAfter : ownPawns,
-        white ? ownAfter : enemyAfter, white ? enemyAfter : ownAfter, history, !white);
+    const int material = sets.material - Figure::VALUES[static_cast<std::size_t>(captured)];
+    const int whiteTotal = white ? ownAfter : enemyAfter;
+    const int blackTotal = white ? enemyAfter : ownAfter;
+    if constexpr (Shared) {
+        return AdvancedEvaluator::score(material, whiteTotal, blackTotal, later, !white);
+    } else {
+        const Bitboard ownPawns = pawnsLifted | (toBit & landsAsPawn);
+        const Bitboard enemyPawnsAfter = enemyPawns & ~toBit;
+        const auto history = static_cast<std::uint8_t>(historyLifted | board_detail::LAND_FLAGS[t]);
+        return AdvancedEvaluator::score(material, white ? ownPawns : enemyPawnsAfter,
+                                        white ? enemyPawnsAfter : ownPawns, whiteTotal, blackTotal,
+                                        history, !white);
+    }
 }
 
 double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diagram, double b) {

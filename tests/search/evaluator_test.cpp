@@ -2,6 +2,7 @@
 // against the reference evaluation on random boards.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -111,6 +112,51 @@ TEST(AdvancedEvaluator, AttackRatioTermMatchesItsDivisionForEveryPairOfTotals) {
     }
 }
 
+bool sameBits(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        return std::isnan(a) && std::isnan(b);
+    }
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The search scores many positions from later terms set once: every pattern of centre pawns,
+// every castling history, totals on both sides of the attack table's bounds (a Black total of 0
+// included), both sides to move.
+TEST(AdvancedEvaluator, LaterTermsGiveTheSameBits) {
+    constexpr std::array<int, 4> CENTRE{D4, E4, D5, E5};
+    const std::vector<std::pair<int, int>> totals{{0, 1},   {7, 3},   {127, 128}, {128, 1},
+                                                  {31, 0},  {0, 0},   {250, 97},  {64, 129},
+                                                  {13, 17}, {40, 40}, {3, 200}};
+    for (int pattern = 0; pattern < 81; ++pattern) {
+        Bitboard white = 0;
+        Bitboard black = 0;
+        for (int i = 0, p = pattern; i < 4; ++i, p /= 3) {
+            const Bitboard bit = squareBit(CENTRE[static_cast<std::size_t>(i)]);
+            white |= p % 3 == 1 ? bit : 0;
+            black |= p % 3 == 2 ? bit : 0;
+        }
+        AdvancedEvaluator::LaterTerms terms;
+        AdvancedEvaluator::setCentreTerms(terms, white | squareBit(A2), black | squareBit(H7));
+        for (int history = 0; history < 256; ++history) {
+            AdvancedEvaluator::setCastlingTerms(terms, static_cast<std::uint8_t>(history));
+            for (const auto& [w, b] : totals) {
+                for (const int material : {0, -2, 7}) {
+                    for (const bool whiteToMove : {true, false}) {
+                        const double expected = AdvancedEvaluator::score(
+                            material, white, black, w, b, static_cast<std::uint8_t>(history),
+                            whiteToMove);
+                        const double got =
+                            AdvancedEvaluator::score(material, w, b, terms, whiteToMove);
+                        ASSERT_TRUE(sameBits(got, expected))
+                            << "pattern " << pattern << ", history " << history << ", totals " << w
+                            << " and " << b << ": " << got << " instead of " << expected;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(AdvancedEvaluator, CastlingTermReadsTheFlagsOnly) {
     struct Case {
         const char* history;
@@ -160,13 +206,6 @@ TEST(AdvancedEvaluator, BoardWithoutBlackPiecesScoresInfinityOrNaN) {
     EXPECT_TRUE(std::isinf(score) && score < 0) << score;
     EXPECT_NO_THROW(score = evaluate(Board(empty, true)));
     EXPECT_TRUE(std::isnan(score)) << score;
-}
-
-bool sameBits(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) {
-        return std::isnan(a) && std::isnan(b);
-    }
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Both forms of the evaluation against the reference, to the last bit: the additions round,
