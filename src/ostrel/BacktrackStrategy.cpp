@@ -13,7 +13,7 @@ BacktrackStrategy::BacktrackStrategy(MoveGenerator generator, AdvancedEvaluator 
 
 std::optional<Move> BacktrackStrategy::makeMove(const Board& board) {
     const double inf = evaluator.getInf();
-    rootValue = rec(board, 1, -inf, inf);
+    rootValue = rec(board, 1, -inf, inf, false);
     if (!moveValidator.isValid(board, moveToMake)) {
         moveToMake.reset();
     }
@@ -46,13 +46,16 @@ struct BacktrackStrategy::Interior {
     double b;
     // The running best.
     double s;
+    // The own pieces whose moves may leave the own king attacked.
+    Bitboard unsafe;
 
     void piece(int, int) {}
 
     // Searches the move; false at a cut-off.
     bool move(int from, int to, int castling) {
         const Move move(from, to, castling);
-        const double value = -search.rec(board.applyGenerated(move), depth + 1, -b, -a);
+        const bool safe = (unsafe & squareBit(from)) == 0;
+        const double value = -search.rec(board.applyGenerated(move), depth + 1, -b, -a, safe);
         // The root keeps the first move with the best value: a later equal one never replaces it.
         if (value > s) {
             if (depth == 1) {
@@ -70,11 +73,20 @@ struct BacktrackStrategy::Interior {
     }
 };
 
-double BacktrackStrategy::rec(const Board& board, int depth, double a, double b) {
+Bitboard BacktrackStrategy::unsafeMovers(const PieceSets& sets, Color color) {
+    // A move leaves its king attacked only when the king was attacked already, or moves
+    // itself, or leaves a line between it and an enemy slider.
+    return Attacks::isCheckTo(sets, color)
+               ? ~Bitboard{0}
+               : Attacks::pinned(sets, color, Attacks::kingSquare(sets, color)) |
+                     sets.of(color, PieceKind::KING);
+}
+
+double BacktrackStrategy::rec(const Board& board, int depth, double a, double b, bool moverSafe) {
     ++nodesSearched;
     const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(board);
     // The move that led here left its mover's king to be taken.
-    if (diagram.isCheckTo(~board.sideToMove())) {
+    if (!moverSafe && diagram.isCheckTo(~board.sideToMove())) {
         return evaluator.getInf();
     }
     // The root keeps its move in the interior loop, so it is never a frontier node.
@@ -83,7 +95,13 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b)
         return frontier(board, diagram, b);
     }
     // The generator's moves searched as they are found, only as far as the loop gets.
-    Interior moves{*this, board, depth, a, b, -evaluator.getInf()};
+    Interior moves{*this,
+                   board,
+                   depth,
+                   a,
+                   b,
+                   -evaluator.getInf(),
+                   unsafeMovers(board.getSets(), board.sideToMove())};
     generator.visitMoves(board, diagram, moves);
     return moves.s;
 }

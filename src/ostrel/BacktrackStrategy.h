@@ -36,7 +36,12 @@ class BacktrackStrategy final : public Strategy {
     // horizon, scored without a search of their own.
     static constexpr int MAX_DEPTH = 4;
 
-    double rec(const Board& board, int depth, double a, double b);
+    // `moverSafe`: the move that led here is known not to have left its mover's king attacked.
+    double rec(const Board& board, int depth, double a, double b, bool moverSafe);
+    // The pieces of the colour whose moves may leave its king attacked: all of them when it is
+    // in check, else its kings and the pieces pinned to its king. Any other piece's move is
+    // known to leave the king unattacked.
+    static Bitboard unsafeMovers(const PieceSets& sets, Color color);
     // A node at the horizon, reached by a generated move: counted, tested for a king capture
     // and scored like any other, but read from its piece sets alone, as no move is searched
     // from it. `moverSafe`: the move is known not to leave the mover's king attacked.
