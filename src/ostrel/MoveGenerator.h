@@ -6,6 +6,7 @@
 
 #include "ostrel/AttackDiagram.h"
 #include "ostrel/AttackDiagramBuilder.h"
+#include "ostrel/AttackTables.h"
 #include "ostrel/Board.h"
 #include "ostrel/MoveList.h"
 
@@ -193,23 +194,26 @@ template <class Sink>
 }
 
 // Along each direction: every square up to the first occupied one, which is taken when it
-// holds an enemy piece; nearest first.
+// holds an enemy piece; nearest first. The slider's attack set holds exactly these squares and
+// the own pieces that end its rays, so each direction's moves are that set without the own
+// pieces, cut to the direction's ray.
 template <class Sink>
 inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int start,
                                            int firstDirection, int lastDirection) {
     const auto& tables = generator_detail::TABLES;
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
+    Bitboard reach = 0;
+    if (firstDirection < generator_detail::ROOK_DIRECTIONS) {
+        reach |= AttackTables::rook(start, occupied);
+    }
+    if (lastDirection > generator_detail::ROOK_DIRECTIONS) {
+        reach |= AttackTables::bishop(start, occupied);
+    }
+    reach &= ~g.ownPieces;
     for (int d = firstDirection; d < lastDirection; ++d) {
-        const auto& rays = tables.rays[static_cast<std::size_t>(d)];
-        const bool up = tables.ascending[static_cast<std::size_t>(d)];
-        Bitboard targets = rays[static_cast<std::size_t>(start)];
-        const Bitboard blockers = targets & occupied;
-        if (blockers != 0) {
-            const int nearest = up ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-            targets ^= rays[static_cast<std::size_t>(nearest)];
-            targets &= ~g.ownPieces;
-        }
-        if (up) {
+        Bitboard targets =
+            reach & tables.rays[static_cast<std::size_t>(d)][static_cast<std::size_t>(start)];
+        if (tables.ascending[static_cast<std::size_t>(d)]) {
             for (; targets != 0; targets &= targets - 1) {
                 if (!sink.move(start, std::countr_zero(targets), Move::NO_CASTLING)) {
                     return false;
