@@ -371,7 +371,8 @@ void BacktrackStrategy::Frontier::liftPiece() {
         liftPiece();
     }
     ++search.nodesSearched;
-    return exposesKing(to) ? -search.evaluator.getInf() : -score<false>(to);
+    const bool tested = (unsafe & squareBit(from)) != 0;
+    return tested && exposesKing(to) ? -search.evaluator.getInf() : -score<false>(to);
 }
 
 inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
