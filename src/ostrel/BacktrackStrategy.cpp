@@ -141,7 +141,8 @@ class BacktrackStrategy::Frontier {
         const Bitboard changesCentre = figure != ownPawn         ? centrePawns
                                        : (fromBit & CENTRE) == 0 ? CENTRE
                                                                  : ~Bitboard{0};
-        aside = (unsafe & fromBit) != 0 ? ~Bitboard{0} : built | CORNERS | changesCentre;
+        termsChange = CORNERS | changesCentre;
+        aside = (unsafe & fromBit) != 0 ? ~Bitboard{0} : built | termsChange;
     }
 
     // Scores the move's horizon node; false once the node's value reaches b.
@@ -224,6 +225,8 @@ class BacktrackStrategy::Frontier {
     // The to-squares of the piece's moves that moveAside takes: all of them for a piece whose
     // moves may leave its king attacked, else the built ones.
     Bitboard aside = 0;
+    // The to-squares of the piece's moves whose later terms differ from the piece's.
+    Bitboard termsChange = 0;
     // The own kings but the piece.
     Bitboard kingsLifted = 0;
     // The to-squares whose horizon nodes are built: the last row for a pawn, the castling
@@ -372,7 +375,10 @@ void BacktrackStrategy::Frontier::liftPiece() {
     }
     ++search.nodesSearched;
     const bool tested = (unsafe & squareBit(from)) != 0;
-    return tested && exposesKing(to) ? -search.evaluator.getInf() : -score<false>(to);
+    if (tested && exposesKing(to)) {
+        return -search.evaluator.getInf();
+    }
+    return (termsChange & squareBit(to)) != 0 ? -score<false>(to) : -score<true>(to);
 }
 
 inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
