@@ -94,6 +94,11 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b,
     if (depth == MAX_DEPTH) {
         return frontier(board, diagram, b);
     }
+    return interior(board, diagram, depth, a, b);
+}
+
+double BacktrackStrategy::interior(const Board& board, const AttackDiagram& diagram, int depth,
+                                   double a, double b) {
     // The generator's moves searched as they are found, only as far as the loop gets.
     Interior moves{*this,
                    board,

@@ -38,6 +38,11 @@ class BacktrackStrategy final : public Strategy {
 
     // `moverSafe`: the move that led here is known not to have left its mover's king attacked.
     double rec(const Board& board, int depth, double a, double b, bool moverSafe);
+    // A node below the horizon and above the frontier, or the root, once its diagram is built
+    // and its king test passed: its moves searched in the generator's order. Kept out of rec,
+    // so that entering a frontier node costs no more than it needs.
+    [[gnu::noinline]] double interior(const Board& board, const AttackDiagram& diagram, int depth,
+                                      double a, double b);
     // The pieces of the colour whose moves may leave its king attacked: all of them when it is
     // in check, else its kings and the pieces pinned to its king. Any other piece's move is
     // known to leave the king unattacked.
