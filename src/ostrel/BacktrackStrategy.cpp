@@ -405,8 +405,13 @@ template <bool Shared>
     // stay, and the sums below add 0.
     recount(AttackTables::rook(to, occupiedLifted) & straight & others, AttackTables::rookCount,
             occupiedAfter, counts.rookLifted, ownAfter, enemyAfter);
-    recount(AttackTables::bishop(to, occupiedLifted) & diagonal & others, AttackTables::bishopCount,
-            occupiedAfter, counts.bishopLifted, ownAfter, enemyAfter);
+    // More than half of the to-squares lie on no diagonal of a bishop or queen, which the
+    // empty-board rays tell before any lookup.
+    if ((AttackTables::bishopRays(to) & diagonal & others) != 0) {
+        recount(AttackTables::bishop(to, occupiedLifted) & diagonal & others,
+                AttackTables::bishopCount, occupiedAfter, counts.bishopLifted, ownAfter,
+                enemyAfter);
+    }
     // A piece taken on `to` counts no more; the slider counts of a square without a slider are 0.
     enemyAfter -=
         AttackTables::stepReach(captured, to) + counts.rookLifted[t] + counts.bishopLifted[t];
