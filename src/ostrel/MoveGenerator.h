@@ -140,10 +140,10 @@ class MoveGenerator final {
               base(Figure::offset(own)) {}
     };
 
-    // The moves of the own piece on sq, each given to sink.move(from, to, castling); false when
-    // the sink stopped the walk.
+    // The moves of the own piece on sq, whose code is `figure`, each given to
+    // sink.move(from, to, castling); false when the sink stopped the walk.
     template <class Sink>
-    static bool addPieceMoves(const Generation& g, Sink& sink, int sq);
+    static bool addPieceMoves(const Generation& g, Sink& sink, int sq, int figure);
     template <class Sink>
     static bool addSlidingMoves(const Generation& g, Sink& sink, int start, int firstDirection,
                                 int lastDirection);
@@ -166,8 +166,9 @@ bool MoveGenerator::visitMoves(const Board& board, const AttackDiagram& diagram,
     // Ascending squares of the own pieces: the list's primary order.
     for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {
         const int sq = std::countr_zero(own);
-        visitor.piece(sq, board.figureAt(sq));
-        if (!addPieceMoves(g, visitor, sq)) {
+        const int figure = board.figureAt(sq);
+        visitor.piece(sq, figure);
+        if (!addPieceMoves(g, visitor, sq, figure)) {
             return false;
         }
     }
@@ -176,8 +177,8 @@ bool MoveGenerator::visitMoves(const Board& board, const AttackDiagram& diagram,
 
 template <class Sink>
 [[gnu::always_inline]] inline bool MoveGenerator::addPieceMoves(const Generation& g, Sink& sink,
-                                                                int sq) {
-    switch (g.board.figureAt(sq) - g.base) {
+                                                                int sq, int figure) {
+    switch (figure - g.base) {
         case Figure::WR:
             return addSlidingMoves(g, sink, sq, 0, generator_detail::ROOK_DIRECTIONS);
         case Figure::WN:
