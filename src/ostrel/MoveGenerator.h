@@ -222,7 +222,9 @@ inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int 
             }
         } else {
             for (; targets != 0;) {
-                const int target = 63 - std::countl_zero(targets);
+                // The highest target: 63 - countl_zero, written as an exclusive or so that it
+                // takes a single bit scan.
+                const int target = 63 ^ std::countl_zero(targets);
                 if (!sink.move(start, target, Move::NO_CASTLING)) {
                     return false;
                 }
