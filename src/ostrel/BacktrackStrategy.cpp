@@ -84,11 +84,11 @@ Bitboard BacktrackStrategy::unsafeMovers(const PieceSets& sets, Color color) {
 
 double BacktrackStrategy::rec(const Board& board, int depth, double a, double b, bool moverSafe) {
     ++nodesSearched;
-    const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(board);
     // The move that led here left its mover's king to be taken.
-    if (!moverSafe && diagram.isCheckTo(~board.sideToMove())) {
+    if (!moverSafe && Attacks::isCheckTo(board.getSets(), ~board.sideToMove())) {
         return evaluator.getInf();
     }
+    const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(board);
     // The root keeps its move in the interior loop, so it is never a frontier node.
     static_assert(MAX_DEPTH > 1);
     if (depth == MAX_DEPTH) {
