@@ -211,6 +211,10 @@ inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int 
         reach |= AttackTables::bishop(start, occupied);
     }
     reach &= ~g.ownPieces;
+    // A slider hemmed in by its own pieces has no direction to walk.
+    if (reach == 0) {
+        return true;
+    }
     for (int d = firstDirection; d < lastDirection; ++d) {
         Bitboard targets =
             reach & tables.rays[static_cast<std::size_t>(d)][static_cast<std::size_t>(start)];
