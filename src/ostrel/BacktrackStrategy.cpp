@@ -325,14 +325,19 @@ void BacktrackStrategy::Frontier::liftPiece() {
     liftedOwn = ownTotal;
     liftedEnemy = enemyTotal;
     // A slider's attack set changes with a square's occupancy only when it reaches the square.
-    liftedStraight = AttackTables::rook(from, occupied) & straight;
+    // The empty-board rays rule out most sliders before any lookup.
+    liftedStraight = (AttackTables::rookRays(from) & straight) != 0
+                         ? AttackTables::rook(from, occupied) & straight
+                         : 0;
     for (Bitboard x = liftedStraight; x != 0; x &= x - 1) {
         const int sq = std::countr_zero(x);
         const int count = AttackTables::rookCount(sq, occupiedLifted);
         add(sq, count - counts.rook[static_cast<std::size_t>(sq)], liftedOwn, liftedEnemy);
         counts.rookLifted[static_cast<std::size_t>(sq)] = static_cast<std::uint8_t>(count);
     }
-    liftedDiagonal = AttackTables::bishop(from, occupied) & diagonal;
+    liftedDiagonal = (AttackTables::bishopRays(from) & diagonal) != 0
+                         ? AttackTables::bishop(from, occupied) & diagonal
+                         : 0;
     for (Bitboard x = liftedDiagonal; x != 0; x &= x - 1) {
         const int sq = std::countr_zero(x);
         const int count = AttackTables::bishopCount(sq, occupiedLifted);
