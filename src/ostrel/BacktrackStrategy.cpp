@@ -407,11 +407,12 @@ template <bool Shared>
     int ownAfter = liftedOwn;
     int enemyAfter = liftedEnemy;
     // The sliders that reach `to` stop there now. When `to` was occupied already their counts
-    // stay, and the sums below add 0.
-    recount(AttackTables::rook(to, occupiedLifted) & straight & others, AttackTables::rookCount,
-            occupiedAfter, counts.rookLifted, ownAfter, enemyAfter);
-    // More than half of the to-squares lie on no diagonal of a bishop or queen, which the
-    // empty-board rays tell before any lookup.
+    // stay, and the sums below add 0. Many to-squares lie on no line of a slider of the kind,
+    // which the empty-board rays tell before any lookup.
+    if ((AttackTables::rookRays(to) & straight & others) != 0) {
+        recount(AttackTables::rook(to, occupiedLifted) & straight & others, AttackTables::rookCount,
+                occupiedAfter, counts.rookLifted, ownAfter, enemyAfter);
+    }
     if ((AttackTables::bishopRays(to) & diagonal & others) != 0) {
         recount(AttackTables::bishop(to, occupiedLifted) & diagonal & others,
                 AttackTables::bishopCount, occupiedAfter, counts.bishopLifted, ownAfter,
