@@ -380,13 +380,15 @@ void BacktrackStrategy::Frontier::liftPiece() {
     if ((built & squareBit(to)) != 0) {
         return build(from, to, castling);
     }
-    if (!lifted) {
-        liftPiece();
-    }
     ++search.nodesSearched;
+    // The test reads the board's own occupancy, so that a piece whose every move exposes its
+    // king is never lifted.
     const bool tested = (unsafe & squareBit(from)) != 0;
     if (tested && exposesKing(to)) {
         return -search.evaluator.getInf();
+    }
+    if (!lifted) {
+        liftPiece();
     }
     return (termsChange & squareBit(to)) != 0 ? -score<false>(to) : -score<true>(to);
 }
@@ -395,7 +397,7 @@ inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
     const Bitboard toBit = squareBit(to);
     const Bitboard kings = kingsLifted | (figure == ownKing ? toBit : 0);
     const int king = kings == 0 ? A1 : 63 - std::countl_zero(kings);
-    return Attacks::attackedBy(sets, ~own, king, occupiedLifted | toBit, toBit);
+    return Attacks::attackedBy(sets, ~own, king, (occupied ^ squareBit(from)) | toBit, toBit);
 }
 
 template <bool Shared>
