@@ -2,6 +2,16 @@
 
 namespace ostrel {
 
+Bitboard Attacks::attackers(const PieceSets& sets, Color color, int sq) {
+    const Bitboard queens = sets.of(color, PieceKind::QUEEN);
+    const Bitboard occ = sets.occupied();
+    return (AttackTables::pawn(~color, sq) & sets.of(color, PieceKind::PAWN)) |
+           (AttackTables::knight(sq) & sets.of(color, PieceKind::KNIGHT)) |
+           (AttackTables::king(sq) & sets.of(color, PieceKind::KING)) |
+           (AttackTables::bishop(sq, occ) & (sets.of(color, PieceKind::BISHOP) | queens)) |
+           (AttackTables::rook(sq, occ) & (sets.of(color, PieceKind::ROOK) | queens));
+}
+
 Bitboard Attacks::pinned(const PieceSets& sets, Color color, int sq) {
     const Color enemy = ~color;
     Bitboard ownPieces = 0;

@@ -39,6 +39,9 @@ class Attacks final {
         return attackedBy(sets, ~color, kingSquare(sets, color));
     }
 
+    // The pieces of the colour that reach square sq.
+    static Bitboard attackers(const PieceSets& sets, Color color, int sq);
+
     // The pieces of the colour that alone stand between square sq and an enemy slider that
     // would reach sq without them.
     static Bitboard pinned(const PieceSets& sets, Color color, int sq);

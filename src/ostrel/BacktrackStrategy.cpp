@@ -147,7 +147,13 @@ class BacktrackStrategy::Frontier {
                                        : (fromBit & CENTRE) == 0 ? CENTRE
                                                                  : ~Bitboard{0};
         termsChange = CORNERS | changesCentre;
-        aside = (unsafe & fromBit) != 0 ? ~Bitboard{0} : built | termsChange;
+        // A king's moves are tested for the squares the enemy reaches; the other pieces that
+        // may expose their king expose it exactly on the squares off their pin line and off
+        // the check's line, when a king stands where the test looks.
+        const bool unsafePiece = (unsafe & fromBit) != 0;
+        testsKing = unsafePiece && (figure == ownKing || ownKings == 0);
+        exposing = unsafePiece && !testsKing ? ~safeTargets(from) : 0;
+        aside = testsKing ? ~Bitboard{0} : built | termsChange | exposing;
     }
 
     // Scores the move's horizon node; false once the node's value reaches b.
@@ -170,6 +176,10 @@ class BacktrackStrategy::Frontier {
     // Whether the piece's move to `to` leaves an own king attacked: the highest-numbered one,
     // as the horizon node's own test would find it.
     bool exposesKing(int to) const;
+    // The squares where a move of the piece on `from`, one of the pieces that may expose the
+    // king but not the king itself, leaves the king unattacked: on the line of its pin, if
+    // pinned, and capturing or blocking a lone checker, if in check.
+    Bitboard safeTargets(int from) const;
 
     // Adds a slider's change of count to its side's total: the own when it stands on an own
     // square, else the enemy's. Kept free of branches, as the side is hard to foresee.
@@ -209,6 +219,11 @@ class BacktrackStrategy::Frontier {
     Bitboard diagonal;
     // The own pieces whose moves may leave the own king attacked.
     Bitboard unsafe;
+    // The square the king safety is tested on, the own pieces pinned to it, and the squares
+    // whose taking or blocking answers a check: none in double check, all when not in check.
+    int kingSquare;
+    Bitboard pins;
+    Bitboard evasions;
     // The row where the own pawns promote.
     Bitboard lastRow;
     Bitboard enemyPawns;
@@ -234,6 +249,10 @@ class BacktrackStrategy::Frontier {
     Bitboard termsChange = 0;
     // The own kings but the piece.
     Bitboard kingsLifted = 0;
+    // Whether the piece's moves are tested for the king's safety with an attack test, and the
+    // to-squares where its moves are known to expose the king.
+    bool testsKing = false;
+    Bitboard exposing = 0;
     // The to-squares whose horizon nodes are built: the last row for a pawn, the castling
     // squares for a king, else none.
     Bitboard built = 0;
@@ -276,10 +295,17 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     // A move leaves its king attacked only when the king was attacked already, or moves
     // itself, or leaves a line between it and an enemy slider. Every other move is known safe
     // here, and its horizon node needs no test.
-    unsafe = Attacks::isCheckTo(sets, own)
-                 ? ~Bitboard{0}
-                 : Attacks::pinned(sets, own, Attacks::kingSquare(sets, own)) |
-                       sets.of(own, PieceKind::KING);
+    kingSquare = Attacks::kingSquare(sets, own);
+    pins = Attacks::pinned(sets, own, kingSquare);
+    evasions = ~Bitboard{0};
+    unsafe = pins | ownKings;
+    if (Attacks::isCheckTo(sets, own)) [[unlikely]] {
+        unsafe = ~Bitboard{0};
+        const Bitboard checkers = Attacks::attackers(sets, ~own, kingSquare);
+        const bool single = (checkers & (checkers - 1)) == 0;
+        evasions =
+            single ? checkers | AttackTables::between(kingSquare, std::countr_zero(checkers)) : 0;
+    }
     lastRow = Bitboard{0xFF} << (homeRow(~own) * Board::LEN);
     enemyPawns = sets.of(~own, PieceKind::PAWN);
     centrePawns = (sets.of(Figure::WP) | sets.of(Figure::BP)) & CENTRE;
@@ -383,14 +409,27 @@ void BacktrackStrategy::Frontier::liftPiece() {
     ++search.nodesSearched;
     // The test reads the board's own occupancy, so that a piece whose every move exposes its
     // king is never lifted.
-    const bool tested = (unsafe & squareBit(from)) != 0;
-    if (tested && exposesKing(to)) {
+    if ((exposing & squareBit(to)) != 0 || (testsKing && exposesKing(to))) {
         return -search.evaluator.getInf();
     }
     if (!lifted) {
         liftPiece();
     }
     return (termsChange & squareBit(to)) != 0 ? -score<false>(to) : -score<true>(to);
+}
+
+Bitboard BacktrackStrategy::Frontier::safeTargets(int from) const {
+    Bitboard targets = evasions;
+    if ((pins & squareBit(from)) != 0) {
+        // The pin's line runs through the king and the piece, along a row or column or along a
+        // diagonal: the squares that both see on an empty board of that kind.
+        const bool straightLine = kingSquare / Board::LEN == from / Board::LEN ||
+                                  kingSquare % Board::LEN == from % Board::LEN;
+        targets &= straightLine
+                       ? AttackTables::rookRays(kingSquare) & AttackTables::rookRays(from)
+                       : AttackTables::bishopRays(kingSquare) & AttackTables::bishopRays(from);
+    }
+    return targets;
 }
 
 inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
