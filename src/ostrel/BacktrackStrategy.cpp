@@ -117,8 +117,10 @@ double BacktrackStrategy::interior(const Board& board, const AttackDiagram& diag
 // two, and the sliders' attack counts only for the sliders whose rays the move opens or closes.
 // The counts are therefore taken once for the node, once more for the sliders that saw a
 // moving piece's square, and once more at each move only for the sliders that see its
-// to-square. A move that might leave the mover's king attacked is tested for that on the
-// changed occupancy first; castlings and promotions build their horizon node instead.
+// to-square. The centre pawns' and castling terms are found once for the node and each piece,
+// and afresh only for the moves that change them. A move that might leave the mover's king
+// attacked is judged first: a pinned piece's or a check's answer by its line, a king's move by
+// an attack test on the changed occupancy. Castlings and promotions build their horizon node.
 class BacktrackStrategy::Frontier {
   public:
     Frontier(BacktrackStrategy& search, const Board& board, double b);
