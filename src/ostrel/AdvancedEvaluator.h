@@ -172,8 +172,19 @@ inline void AdvancedEvaluator::setCastlingTerms(LaterTerms& terms, std::uint8_t 
 inline double AdvancedEvaluator::score(int material, int whiteTotal, int blackTotal,
                                        const LaterTerms& terms, bool whiteToMove) {
     double s = evaluateMaterialAndAttacks(material, whiteTotal, blackTotal);
-    for (int i = 0; i < terms.centreCount; ++i) {
-        s += terms.centre[static_cast<std::size_t>(i)];
+    // Unrolled: the count is the same for every position of a search node.
+    const int n = terms.centreCount;
+    if (n > 0) {
+        s += terms.centre[0];
+        if (n > 1) {
+            s += terms.centre[1];
+            if (n > 2) {
+                s += terms.centre[2];
+                if (n > 3) {
+                    s += terms.centre[3];
+                }
+            }
+        }
     }
     s += terms.whiteCastling;
     s += terms.blackCastling;
