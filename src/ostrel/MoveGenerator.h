@@ -32,11 +32,14 @@ struct Steps {
     std::uint8_t length;
     std::array<std::int8_t, 8> squares;
 };
+// A pawn's steps. A step that does not exist from the square (off the board, or two ahead from
+// any row but the starting one) is the pawn's own square, which is neither empty nor held by the
+// enemy, so that no test ever passes it.
 struct PawnSteps {
-    std::int8_t push;          // the square ahead, or -1
-    std::int8_t doublePush;    // two ahead from the starting row, or -1
-    std::int8_t captureRight;  // towards column + 1, or -1
-    std::int8_t captureLeft;   // towards column - 1, or -1
+    std::int8_t push;          // the square ahead
+    std::int8_t doublePush;    // two ahead from the starting row
+    std::int8_t captureRight;  // towards column + 1
+    std::int8_t captureLeft;   // towards column - 1
 };
 struct Tables {
     std::array<std::array<Bitboard, 64>, 8> rays;  // by direction, then square
@@ -80,13 +83,15 @@ constexpr Tables makeTables() {
         }
         for (const Color color : {Color::WHITE, Color::BLACK}) {
             const int step = forward(color);
+            const auto orHere = [sq](int target) {
+                return static_cast<std::int8_t>(target >= 0 ? target : sq);
+            };
             PawnSteps& p = t.pawn[sideIndex(color)][i];
-            p.push = static_cast<std::int8_t>(Position::getPosition(row + step, column));
-            p.doublePush = static_cast<std::int8_t>(
-                row == pawnRow(color) ? Position::getPosition(row + 2 * step, column) : -1);
-            p.captureRight =
-                static_cast<std::int8_t>(Position::getPosition(row + step, column + 1));
-            p.captureLeft = static_cast<std::int8_t>(Position::getPosition(row + step, column - 1));
+            p.push = orHere(Position::getPosition(row + step, column));
+            p.doublePush =
+                orHere(row == pawnRow(color) ? Position::getPosition(row + 2 * step, column) : -1);
+            p.captureRight = orHere(Position::getPosition(row + step, column + 1));
+            p.captureLeft = orHere(Position::getPosition(row + step, column - 1));
         }
     }
     return t;
@@ -277,20 +282,20 @@ inline bool MoveGenerator::addPawnMoves(const Generation& g, Sink& sink, int sta
     const generator_detail::PawnSteps& p =
         generator_detail::TABLES.pawn[sideIndex(g.own)][static_cast<std::size_t>(start)];
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
-    if (p.push >= 0 && (occupied & squareBit(p.push)) == 0) {
+    if ((occupied & squareBit(p.push)) == 0) {
         if (!sink.move(start, p.push, Move::NO_CASTLING)) {
             return false;
         }
-        if (p.doublePush >= 0 && (occupied & squareBit(p.doublePush)) == 0 &&
+        if ((occupied & squareBit(p.doublePush)) == 0 &&
             !sink.move(start, p.doublePush, Move::NO_CASTLING)) {
             return false;
         }
     }
-    if (p.captureRight >= 0 && (g.enemyPieces & squareBit(p.captureRight)) != 0 &&
+    if ((g.enemyPieces & squareBit(p.captureRight)) != 0 &&
         !sink.move(start, p.captureRight, Move::NO_CASTLING)) {
         return false;
     }
-    return p.captureLeft < 0 || (g.enemyPieces & squareBit(p.captureLeft)) == 0 ||
+    return (g.enemyPieces & squareBit(p.captureLeft)) == 0 ||
            sink.move(start, p.captureLeft, Move::NO_CASTLING);
 }
 
