@@ -140,9 +140,6 @@ class BacktrackStrategy::Frontier {
                 : figure == ownKing ? (fromBit << 2) | (fromBit >> 2)
                                     : 0;
         kingsLifted = ownKings & ~fromBit;
-        historyLifted = static_cast<std::uint8_t>(
-            board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]);
-        AdvancedEvaluator::setCastlingTerms(later, historyLifted);
         // The moves that change the centre pawns or land on a rook's corner are scored aside,
         // as their later terms differ from the piece's other moves'.
         const Bitboard changesCentre = figure != ownPawn         ? centrePawns
@@ -338,6 +335,9 @@ BacktrackStrategy::Frontier::~Frontier() {
 
 void BacktrackStrategy::Frontier::liftPiece() {
     lifted = true;
+    historyLifted = static_cast<std::uint8_t>(
+        board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]);
+    AdvancedEvaluator::setCastlingTerms(later, historyLifted);
     // The sliders that the last piece lifted opened lines for count as on the board again.
     for (Bitboard x = liftedStraight; x != 0; x &= x - 1) {
         const auto sq = static_cast<std::size_t>(std::countr_zero(x));
