@@ -139,7 +139,6 @@ class BacktrackStrategy::Frontier {
         built = figure == ownPawn   ? lastRow
                 : figure == ownKing ? (fromBit << 2) | (fromBit >> 2)
                                     : 0;
-        kingsLifted = ownKings & ~fromBit;
         // The moves that change the centre pawns or land on a rook's corner are scored aside,
         // as their later terms differ from the piece's other moves'.
         const Bitboard changesCentre = figure != ownPawn         ? centrePawns
@@ -246,8 +245,6 @@ class BacktrackStrategy::Frontier {
     Bitboard aside = 0;
     // The to-squares of the piece's moves whose later terms differ from the piece's.
     Bitboard termsChange = 0;
-    // The own kings but the piece.
-    Bitboard kingsLifted = 0;
     // Whether the piece's moves are tested for the king's safety with an attack test, and the
     // to-squares where its moves are known to expose the king.
     bool testsKing = false;
@@ -436,7 +433,7 @@ Bitboard BacktrackStrategy::Frontier::safeTargets(int from) const {
 
 inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
     const Bitboard toBit = squareBit(to);
-    const Bitboard kings = kingsLifted | (figure == ownKing ? toBit : 0);
+    const Bitboard kings = (ownKings & ~squareBit(from)) | (figure == ownKing ? toBit : 0);
     const int king = kings == 0 ? A1 : 63 - std::countl_zero(kings);
     return Attacks::attackedBy(sets, ~own, king, (occupied ^ squareBit(from)) | toBit, toBit);
 }
