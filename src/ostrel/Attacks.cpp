@@ -12,20 +12,15 @@ Bitboard Attacks::attackers(const PieceSets& sets, Color color, int sq) {
            (AttackTables::rook(sq, occ) & (sets.of(color, PieceKind::ROOK) | queens));
 }
 
-Bitboard Attacks::pinned(const PieceSets& sets, Color color, int sq) {
-    const Color enemy = ~color;
+Bitboard Attacks::pinnedBy(const PieceSets& sets, Color color, int sq, Bitboard sliders) {
     Bitboard ownPieces = 0;
     for (int figure = Figure::code(color, PieceKind::KING);
          figure <= Figure::code(color, PieceKind::PAWN); ++figure) {
         ownPieces |= sets.of(figure);
     }
-    const Bitboard queens = sets.of(enemy, PieceKind::QUEEN);
     const Bitboard occ = sets.occupied();
     Bitboard result = 0;
-    for (Bitboard s =
-             (AttackTables::bishopRays(sq) & (sets.of(enemy, PieceKind::BISHOP) | queens)) |
-             (AttackTables::rookRays(sq) & (sets.of(enemy, PieceKind::ROOK) | queens));
-         s != 0; s &= s - 1) {
+    for (Bitboard s = sliders; s != 0; s &= s - 1) {
         const Bitboard blockers = AttackTables::between(sq, std::countr_zero(s)) & occ;
         if (blockers != 0 && (blockers & (blockers - 1)) == 0) {
             result |= blockers & ownPieces;

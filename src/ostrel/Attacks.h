@@ -44,7 +44,16 @@ class Attacks final {
 
     // The pieces of the colour that alone stand between square sq and an enemy slider that
     // would reach sq without them.
-    static Bitboard pinned(const PieceSets& sets, Color color, int sq);
+    static Bitboard pinned(const PieceSets& sets, Color color, int sq) {
+        // The enemy sliders on the lines through sq, of the kind that moves along them: most
+        // boards have none, and need no walk along the lines.
+        const Color enemy = ~color;
+        const Bitboard queens = sets.of(enemy, PieceKind::QUEEN);
+        const Bitboard sliders =
+            (AttackTables::bishopRays(sq) & (sets.of(enemy, PieceKind::BISHOP) | queens)) |
+            (AttackTables::rookRays(sq) & (sets.of(enemy, PieceKind::ROOK) | queens));
+        return sliders == 0 ? 0 : pinnedBy(sets, color, sq, sliders);
+    }
 
     // The colour's attack total: the sum over its pieces of the squares each reaches.
     static int attackTotal(const PieceSets& sets, Color color) {
@@ -52,6 +61,11 @@ class Attacks final {
     }
     // The bishops', rooks' and queens' part of it.
     static int sliderAttackTotal(const PieceSets& sets, Color color);
+
+  private:
+    // The pieces of the colour that alone stand between sq and one of the enemy `sliders`,
+    // each on a line through sq of its kind.
+    static Bitboard pinnedBy(const PieceSets& sets, Color color, int sq, Bitboard sliders);
 };
 
 inline bool Attacks::attackedBy(const PieceSets& sets, Color color, int sq, Bitboard occupied,
