@@ -141,7 +141,7 @@ class MoveGenerator final {
               whiteToMove(board.getWhiteToMove()),
               own(colorToMove(whiteToMove)),
               ownPieces(board.piecesOf(own)),
-              enemyPieces(board.piecesOf(~own)),
+              enemyPieces(board.getSets().occupied() & ~ownPieces),
               base(Figure::offset(own)) {}
     };
 
