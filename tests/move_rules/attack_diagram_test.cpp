@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <numeric>
 #include <string>
 
 #include "move_rules/Reference.h"
 #include "ostrel/AttackDiagramBuilder.h"
+#include "ostrel/Attacks.h"
+#include "ostrel/MoveGenerator.h"
 #include "support/Boards.h"
 #include "support/RandomBoards.h"
 
@@ -217,6 +220,11 @@ testing::AssertionResult agreesWithReference(const Sample& s) {
             d.attackedBy(Color::BLACK, sq) != (r.black[i] > 0)) {
             return fail("attackedBy on " + Position::positionToString(sq));
         }
+        const PieceSets& sets = s.board.getSets();
+        if (std::popcount(Attacks::attackers(sets, Color::WHITE, sq)) != r.white[i] ||
+            std::popcount(Attacks::attackers(sets, Color::BLACK, sq)) != r.black[i]) {
+            return fail("attackers of " + Position::positionToString(sq));
+        }
     }
     return testing::AssertionSuccess();
 }
@@ -238,6 +246,36 @@ TEST(AttackDiagramAgainstReference, PositionsAfterArbitraryMoves) {
 
 TEST(AttackDiagramAgainstReference, OddPlacements) {
     checkAll(RandomBoards(4242).placements(300));
+}
+
+// The squares the side not to move reaches once a generated move is made, read from the sets
+// before it, with the occupancy the move leaves and the piece it takes off, against the
+// reference counts of the board after the move. Castling moves a rook as well and is left out.
+TEST(AttacksAgainstReference, ReachAfterAMoveReadFromTheSetsBefore) {
+    std::vector<Sample> samples = RandomBoards(1618).placements(30);
+    for (Sample& s : RandomBoards(2718).games(10, 100)) {
+        samples.push_back(std::move(s));
+    }
+    for (const Sample& s : samples) {
+        const Color enemy = ~s.board.sideToMove();
+        const PieceSets& sets = s.board.getSets();
+        for (const Move m : MoveGenerator().generateMoves(s.board)) {
+            if (m.getCastling() != Move::NO_CASTLING) {
+                continue;
+            }
+            const Bitboard toBit = squareBit(m.getTo());
+            const Bitboard occupied = (sets.occupied() & ~squareBit(m.getFrom())) | toBit;
+            const ReferenceDiagram r = referenceDiagram(s.board.applyMove(m));
+            const auto& reach = enemy == Color::WHITE ? r.white : r.black;
+            for (int sq = 0; sq < 64; ++sq) {
+                ASSERT_EQ(Attacks::attackedBy(sets, enemy, sq, occupied, toBit),
+                          reach[static_cast<std::size_t>(sq)] > 0)
+                    << Position::positionToString(sq) << " after " << m.toString() << "\n"
+                    << s.origin << "\n"
+                    << s.board.toString();
+            }
+        }
+    }
 }
 
 }  // namespace

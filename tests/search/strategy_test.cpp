@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ostrel/AdvancedEvaluator.h"
@@ -309,6 +310,11 @@ TEST(BacktrackStrategy, MatchesTheReferenceSearchMoveForMoveAndNodeForNode) {
     }
     for (int i = 0; i < 6; ++i) {
         samples.push_back({"random placement " + std::to_string(i), random.placement(10)});
+    }
+    // Boards no game reaches, where the king tests read the higher of two kings, or a1 when
+    // there is none, and a king may take a piece that attacks its other king.
+    for (Sample& s : random.placements(1)) {
+        samples.push_back(std::move(s));
     }
 
     Engine engine;
