@@ -172,7 +172,8 @@ inline void AdvancedEvaluator::setCastlingTerms(LaterTerms& terms, std::uint8_t 
 inline double AdvancedEvaluator::score(int material, int whiteTotal, int blackTotal,
                                        const LaterTerms& terms, bool whiteToMove) {
     double s = evaluateMaterialAndAttacks(material, whiteTotal, blackTotal);
-    // Unrolled: the count is the same for every position of a search node.
+    // The centre terms in their order, by nested tests on the count rather than a loop: the
+    // positions scored from the same terms share the count, so the tests are easily foreseen.
     const int n = terms.centreCount;
     if (n > 0) {
         s += terms.centre[0];

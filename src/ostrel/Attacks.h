@@ -9,10 +9,10 @@
 
 namespace ostrel {
 
-// The engine's attack rules asked of a position's piece sets: which squares a colour reaches,
-// where its king stands, whether that king is attacked, which of its pieces are pinned, and its
-// attack total. The answers are those of the attack diagram's per-square counts, found without
-// counting every square.
+// The engine's attack rules asked of a position's piece sets: which squares a colour reaches
+// and with which pieces, where its king stands, whether that king is attacked, which of its
+// pieces are pinned, and its attack total. The answers are those of the attack diagram's
+// per-square counts, found without counting every square.
 class Attacks final {
   public:
     Attacks() = delete;

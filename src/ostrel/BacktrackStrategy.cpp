@@ -135,7 +135,8 @@ class BacktrackStrategy::Frontier {
         lifted = false;
         const Bitboard fromBit = squareBit(from);
         // A pawn reaching the last row promotes, and a king two squares along its row castles:
-        // their horizon nodes are built. A king never steps that far otherwise.
+        // their horizon nodes are built. A king never steps that far otherwise, nor onto the
+        // square of the next row that the shift marks for a king on the last two columns.
         built = figure == ownPawn   ? lastRow
                 : figure == ownKing ? (fromBit << 2) | (fromBit >> 2)
                                     : 0;
@@ -145,11 +146,12 @@ class BacktrackStrategy::Frontier {
                                        : (fromBit & CENTRE) == 0 ? CENTRE
                                                                  : ~Bitboard{0};
         termsChange = CORNERS | changesCentre;
-        // A king's moves are tested for the squares the enemy reaches; the other pieces that
-        // may expose their king expose it exactly on the squares off their pin line and off
-        // the check's line, when a king stands where the test looks.
+        // A king's moves are tested for the squares the enemy reaches. Any other piece that may
+        // expose its king exposes it exactly on the squares off its pin line and off the
+        // check's line. That holds on a board without a king too, where the test looks at a1:
+        // what reaches a square never depends on what stands on it.
         const bool unsafePiece = (unsafe & fromBit) != 0;
-        testsKing = unsafePiece && (figure == ownKing || ownKings == 0);
+        testsKing = unsafePiece && figure == ownKing;
         exposing = unsafePiece && !testsKing ? ~safeTargets(from) : 0;
         aside = testsKing ? ~Bitboard{0} : built | termsChange | exposing;
     }
@@ -166,12 +168,13 @@ class BacktrackStrategy::Frontier {
     // the later terms shared by the piece's moves, or found afresh.
     template <bool Shared>
     double score(int to) const;
-    // The value of a move whose horizon node is built, or that is tested for leaving the own
-    // king attacked: the rare moves, kept apart from the loop of the others.
+    // The value of one of the rare moves, kept apart from the loop of the others: a move whose
+    // horizon node is built, a king's move, a move known to expose the king, or one that changes
+    // the centre pawns or lands on a rook's corner.
     double moveAside(int from, int to, int castling);
     // The value of a move whose horizon node is built.
     double build(int from, int to, int castling) const;
-    // Whether the piece's move to `to` leaves an own king attacked: the highest-numbered one,
+    // Whether the king's move to `to` leaves an own king attacked: the highest-numbered one,
     // as the horizon node's own test would find it.
     bool exposesKing(int to) const;
     // The squares where a move of the piece on `from`, one of the pieces that may expose the
@@ -240,8 +243,8 @@ class BacktrackStrategy::Frontier {
     int from = 0;
     int figure = Figure::NONE;
     bool lifted = false;
-    // The to-squares of the piece's moves that moveAside takes: all of them for a piece whose
-    // moves may leave its king attacked, else the built ones.
+    // The to-squares of the piece's moves that moveAside takes: all of them for a king, else
+    // the built ones, those known to expose the king and those that change the later terms.
     Bitboard aside = 0;
     // The to-squares of the piece's moves whose later terms differ from the piece's.
     Bitboard termsChange = 0;
@@ -288,9 +291,9 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     const Bitboard queens = sets.of(Figure::WQ) | sets.of(Figure::BQ);
     straight = sets.of(Figure::WR) | sets.of(Figure::BR) | queens;
     diagonal = sets.of(Figure::WB) | sets.of(Figure::BB) | queens;
-    // A move leaves its king attacked only when the king was attacked already, or moves
-    // itself, or leaves a line between it and an enemy slider. Every other move is known safe
-    // here, and its horizon node needs no test.
+    // The pieces of unsafeMovers, from the king's square, pins and check that the line tests
+    // of safeTargets read as well. Every other move is known safe here, and its horizon node
+    // needs no test.
     kingSquare = Attacks::kingSquare(sets, own);
     pins = Attacks::pinned(sets, own, kingSquare);
     evasions = ~Bitboard{0};
@@ -406,8 +409,8 @@ void BacktrackStrategy::Frontier::liftPiece() {
         return build(from, to, castling);
     }
     ++search.nodesSearched;
-    // The test reads the board's own occupancy, so that a piece whose every move exposes its
-    // king is never lifted.
+    // The king tests read the board before the move, not the lifted counts, so they come
+    // first: a piece whose every move exposes its king is never lifted.
     if ((exposing & squareBit(to)) != 0 || (testsKing && exposesKing(to))) {
         return -search.evaluator.getInf();
     }
@@ -433,8 +436,9 @@ Bitboard BacktrackStrategy::Frontier::safeTargets(int from) const {
 
 inline bool BacktrackStrategy::Frontier::exposesKing(int to) const {
     const Bitboard toBit = squareBit(to);
-    const Bitboard kings = (ownKings & ~squareBit(from)) | (figure == ownKing ? toBit : 0);
-    const int king = kings == 0 ? A1 : 63 - std::countl_zero(kings);
+    // The moving king is among them, so there is one.
+    const Bitboard kings = (ownKings & ~squareBit(from)) | toBit;
+    const int king = 63 - std::countl_zero(kings);
     return Attacks::attackedBy(sets, ~own, king, (occupied ^ squareBit(from)) | toBit, toBit);
 }
 

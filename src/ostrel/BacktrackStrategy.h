@@ -38,7 +38,7 @@ class BacktrackStrategy final : public Strategy {
 
     // `moverSafe`: the move that led here is known not to have left its mover's king attacked.
     double rec(const Board& board, int depth, double a, double b, bool moverSafe);
-    // A node below the horizon and above the frontier, or the root, once its diagram is built
+    // A node nearer the root than the frontier, or the root itself, once its diagram is built
     // and its king test passed: its moves searched in the generator's order. Kept out of rec,
     // so that entering a frontier node costs no more than it needs.
     [[gnu::noinline]] double interior(const Board& board, const AttackDiagram& diagram, int depth,
@@ -52,8 +52,9 @@ class BacktrackStrategy final : public Strategy {
     // from it. `moverSafe`: the move is known not to leave the mover's king attacked.
     double horizon(const Board::Successor& node, bool moverSafe);
     // A node one ply above the horizon, for its side to move: its moves' horizon nodes are
-    // scored from this board's sets without being built, and the search stops at the first value
-    // of at least b. The lower bound plays no part, as no horizon node searches on.
+    // scored from this board's sets, without being built but for castlings and promotions, and
+    // the search stops at the first value of at least b. The lower bound plays no part, as no
+    // horizon node searches on.
     double frontier(const Board& board, const AttackDiagram& diagram, double b);
     class Frontier;
     // The sliders' square counts of the node above the horizon, by slider square: rook-like and
