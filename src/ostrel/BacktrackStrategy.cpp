@@ -233,8 +233,15 @@ class BacktrackStrategy::Frontier {
     // The evaluation's later terms shared by the piece's moves that are not scored aside.
     AdvancedEvaluator::LaterTerms later;
     static constexpr Bitboard CENTRE = AdvancedEvaluator::CENTRE;
-    static constexpr Bitboard CORNERS =
-        squareBit(A1) | squareBit(H1) | squareBit(A8) | squareBit(H8);
+    // The rook corners: the squares whose landing spends a castling right.
+    static constexpr Bitboard CORNERS = [] {
+        Bitboard corners = 0;
+        for (int sq = 0; sq < Board::SIZE; ++sq) {
+            corners |=
+                board_detail::LAND_FLAGS[static_cast<std::size_t>(sq)] != 0 ? squareBit(sq) : 0;
+        }
+        return corners;
+    }();
     // Each side's attack total on this board.
     int ownTotal = 0;
     int enemyTotal = 0;
