@@ -136,7 +136,8 @@ class BacktrackStrategy::Frontier {
         const Bitboard fromBit = squareBit(from);
         // A pawn reaching the last row promotes, and a king two squares along its row castles:
         // their horizon nodes are built. A king never steps that far otherwise, nor onto the
-        // square of the next row that the shift marks for a king on the last two columns.
+        // square of the row above or below that a shift marks for a king on an edge's two
+        // columns.
         built = figure == ownPawn   ? lastRow
                 : figure == ownKing ? (fromBit << 2) | (fromBit >> 2)
                                     : 0;
