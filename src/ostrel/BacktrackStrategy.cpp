@@ -74,12 +74,11 @@ struct BacktrackStrategy::Interior {
 };
 
 Bitboard BacktrackStrategy::unsafeMovers(const PieceSets& sets, Color color) {
-    // A move leaves its king attacked only when the king was attacked already, or moves
-    // itself, or leaves a line between it and an enemy slider.
-    return Attacks::isCheckTo(sets, color)
-               ? ~Bitboard{0}
-               : Attacks::pinned(sets, color, Attacks::kingSquare(sets, color)) |
-                     sets.of(color, PieceKind::KING);
+    // The pins are not looked for in check, where every piece counts.
+    const bool inCheck = Attacks::isCheckTo(sets, color);
+    return unsafeMovers(
+        inCheck, sets.of(color, PieceKind::KING),
+        inCheck ? 0 : Attacks::pinned(sets, color, Attacks::kingSquare(sets, color)));
 }
 
 double BacktrackStrategy::rec(const Board& board, int depth, double a, double b, bool moverSafe) {
@@ -305,9 +304,9 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     kingSquare = Attacks::kingSquare(sets, own);
     pins = Attacks::pinned(sets, own, kingSquare);
     evasions = ~Bitboard{0};
-    unsafe = pins | ownKings;
-    if (Attacks::isCheckTo(sets, own)) [[unlikely]] {
-        unsafe = ~Bitboard{0};
+    const bool inCheck = Attacks::isCheckTo(sets, own);
+    unsafe = unsafeMovers(inCheck, ownKings, pins);
+    if (inCheck) [[unlikely]] {
         const Bitboard checkers = Attacks::attackers(sets, ~own, kingSquare);
         const bool single = (checkers & (checkers - 1)) == 0;
         evasions =

@@ -47,6 +47,12 @@ class BacktrackStrategy final : public Strategy {
     // in check, else its kings and the pieces pinned to its king. Any other piece's move is
     // known to leave the king unattacked.
     static Bitboard unsafeMovers(const PieceSets& sets, Color color);
+    // The same from its parts: whether the colour is in check, its kings, its pinned pieces. A
+    // move leaves its king attacked only when the king was attacked already, or moves itself,
+    // or leaves a line between it and an enemy slider.
+    static constexpr Bitboard unsafeMovers(bool inCheck, Bitboard kings, Bitboard pins) {
+        return inCheck ? ~Bitboard{0} : kings | pins;
+    }
     // A node at the horizon, reached by a generated move: counted, tested for a king capture
     // and scored like any other, but read from its piece sets alone, as no move is searched
     // from it. `moverSafe`: the move is known not to leave the mover's king attacked.
