@@ -1,4 +1,4 @@
-#include "ostrel/ProtocolChoice.h"
+#include "ostrel/protocol/ProtocolChoice.h"
 
 int main(int argc, char** argv) {
     return ostrel::ProtocolChoice::main(argc, argv);

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "bench_positions.h"
-#include "ostrel/AdvancedEvaluator.h"
-#include "ostrel/BacktrackStrategy.h"
-#include "ostrel/Board.h"
-#include "ostrel/MoveGenerator.h"
 #include "ostrel/Version.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/rules/MoveGenerator.h"
+#include "ostrel/search/AdvancedEvaluator.h"
+#include "ostrel/search/BacktrackStrategy.h"
 
 namespace {
 

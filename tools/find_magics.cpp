@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ostrel/AttackTables.h"
+#include "ostrel/board/AttackTables.h"
 
 namespace {
 

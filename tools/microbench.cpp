@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ostrel/AdvancedEvaluator.h"
-#include "ostrel/AttackDiagramBuilder.h"
-#include "ostrel/Board.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/rules/MoveGenerator.h"
+#include "ostrel/search/AdvancedEvaluator.h"
 
 namespace {
 

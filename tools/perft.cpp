@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ostrel/AdvancedMoveValidator.h"
-#include "ostrel/AttackDiagramBuilder.h"
-#include "ostrel/Board.h"
-#include "ostrel/MoveGenerator.h"
 #include "ostrel/Version.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/rules/MoveGenerator.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ostrel/Board.h"
-#include "ostrel/Move.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Move.h"
 #include "support/Boards.h"
 
 namespace ostrel::test {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "ostrel/Board.h"
-#include "ostrel/FenReader.h"
-#include "ostrel/Move.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Move.h"
+#include "ostrel/protocol/FenReader.h"
+#include "ostrel/rules/MoveGenerator.h"
 
 namespace ostrel::test {
 namespace {

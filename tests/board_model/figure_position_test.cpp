@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ostrel/Board.h"
-#include "ostrel/Figure.h"
-#include "ostrel/Position.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Figure.h"
+#include "ostrel/board/Position.h"
 
 namespace ostrel::test {
 namespace {

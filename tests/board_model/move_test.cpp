@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ostrel/Board.h"
-#include "ostrel/Move.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Move.h"
 #include "support/Boards.h"
 
 namespace ostrel::test {

@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "ostrel/Board.h"
-#include "ostrel/CommandLoop.h"
-#include "ostrel/GameHistory.h"
-#include "ostrel/LineReader.h"
-#include "ostrel/LineWriter.h"
-#include "ostrel/Move.h"
-#include "ostrel/Strategy.h"
-#include "ostrel/WinBoardOstrel.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Move.h"
+#include "ostrel/io/LineReader.h"
+#include "ostrel/io/LineWriter.h"
+#include "ostrel/protocol/CommandLoop.h"
+#include "ostrel/protocol/GameHistory.h"
+#include "ostrel/protocol/WinBoardOstrel.h"
+#include "ostrel/search/Strategy.h"
 #include "support/Boards.h"
 #include "support/OutputLines.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ostrel/LineReader.h"
-#include "ostrel/ReplyText.h"
+#include "ostrel/io/LineReader.h"
+#include "ostrel/io/ReplyText.h"
 
 namespace ostrel::test {
 namespace {

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ostrel/Board.h"
-#include "ostrel/CommandLoop.h"
-#include "ostrel/Move.h"
-#include "ostrel/ProtocolChoice.h"
-#include "ostrel/UciOstrel.h"
-#include "ostrel/WinBoardOstrel.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Move.h"
+#include "ostrel/protocol/CommandLoop.h"
+#include "ostrel/protocol/ProtocolChoice.h"
+#include "ostrel/protocol/UciOstrel.h"
+#include "ostrel/protocol/WinBoardOstrel.h"
 #include "support/OutputLines.h"
 
 namespace ostrel::test {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "e2e/EngineRun.h"
-#include "ostrel/AdvancedMoveValidator.h"
-#include "ostrel/Board.h"
-#include "ostrel/Figure.h"
-#include "ostrel/Move.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Figure.h"
+#include "ostrel/board/Move.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/MoveGenerator.h"
 #include "support/EngineProcess.h"
 
 namespace ostrel::test {

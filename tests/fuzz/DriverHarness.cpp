@@ -7,11 +7,11 @@
 #include <sstream>
 #include <utility>
 
-#include "ostrel/CommandLoop.h"
-#include "ostrel/Figure.h"
-#include "ostrel/ProtocolChoice.h"
-#include "ostrel/UciOstrel.h"
-#include "ostrel/WinBoardOstrel.h"
+#include "ostrel/board/Figure.h"
+#include "ostrel/protocol/CommandLoop.h"
+#include "ostrel/protocol/ProtocolChoice.h"
+#include "ostrel/protocol/UciOstrel.h"
+#include "ostrel/protocol/WinBoardOstrel.h"
 #include "support/OutputLines.h"
 
 namespace ostrel::fuzz {

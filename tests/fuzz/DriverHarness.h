@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ostrel/AdvancedMoveValidator.h"
-#include "ostrel/Board.h"
-#include "ostrel/Move.h"
-#include "ostrel/Strategy.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Move.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/search/Strategy.h"
 
 namespace ostrel::fuzz {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ostrel/Board.h"
-#include "ostrel/Figure.h"
-#include "ostrel/Move.h"
-#include "ostrel/Position.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Figure.h"
+#include "ostrel/board/Move.h"
+#include "ostrel/board/Position.h"
 #include "support/Boards.h"
 
 namespace ostrel::test {

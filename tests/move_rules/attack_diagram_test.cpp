@@ -7,9 +7,9 @@
 #include <string>
 
 #include "move_rules/Reference.h"
-#include "ostrel/AttackDiagramBuilder.h"
-#include "ostrel/Attacks.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/rules/Attacks.h"
+#include "ostrel/rules/MoveGenerator.h"
 #include "support/Boards.h"
 #include "support/RandomBoards.h"
 

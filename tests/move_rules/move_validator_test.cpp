@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "move_rules/Reference.h"
-#include "ostrel/AdvancedMoveValidator.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/MoveGenerator.h"
 #include "support/Boards.h"
 #include "support/RandomBoards.h"
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "ostrel/AttackDiagramBuilder.h"
-#include "ostrel/Board.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/rules/MoveGenerator.h"
 #include "support/AllocationCounter.h"
 #include "support/Boards.h"
 

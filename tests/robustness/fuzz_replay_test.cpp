@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/DriverHarness.h"
-#include "ostrel/Move.h"
+#include "ostrel/board/Move.h"
 #include "support/EngineProcess.h"
 
 namespace ostrel::test {

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "ostrel/AdvancedMoveValidator.h"
-#include "ostrel/Board.h"
-#include "ostrel/Move.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Move.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/MoveGenerator.h"
 #include "support/EngineProcess.h"
 #include "support/OutputLines.h"
 #include "support/RandomBoards.h"

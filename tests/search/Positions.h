@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ostrel/Board.h"
+#include "ostrel/board/Board.h"
 #include "support/Boards.h"
 
 namespace ostrel::test {

@@ -9,14 +9,14 @@
 #include <optional>
 #include <vector>
 
-#include "ostrel/AdvancedEvaluator.h"
-#include "ostrel/AdvancedMoveValidator.h"
-#include "ostrel/AttackDiagram.h"
-#include "ostrel/AttackDiagramBuilder.h"
-#include "ostrel/Board.h"
-#include "ostrel/Figure.h"
-#include "ostrel/MoveGenerator.h"
-#include "ostrel/Position.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Figure.h"
+#include "ostrel/board/Position.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/AttackDiagram.h"
+#include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/rules/MoveGenerator.h"
+#include "ostrel/search/AdvancedEvaluator.h"
 
 namespace ostrel::test {
 

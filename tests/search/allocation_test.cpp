@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ostrel/AdvancedEvaluator.h"
-#include "ostrel/BacktrackStrategy.h"
-#include "ostrel/LineWriter.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/io/LineWriter.h"
+#include "ostrel/rules/MoveGenerator.h"
+#include "ostrel/search/AdvancedEvaluator.h"
+#include "ostrel/search/BacktrackStrategy.h"
 #include "search/Positions.h"
 #include "support/AllocationCounter.h"
 

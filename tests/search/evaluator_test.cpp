@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ostrel/AdvancedEvaluator.h"
-#include "ostrel/AttackDiagramBuilder.h"
-#include "ostrel/Board.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/search/AdvancedEvaluator.h"
 #include "search/Positions.h"
 #include "search/Reference.h"
 #include "support/RandomBoards.h"

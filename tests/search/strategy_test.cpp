@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "ostrel/AdvancedEvaluator.h"
-#include "ostrel/AdvancedMoveValidator.h"
-#include "ostrel/BacktrackStrategy.h"
-#include "ostrel/LineWriter.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/io/LineWriter.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/MoveGenerator.h"
+#include "ostrel/search/AdvancedEvaluator.h"
+#include "ostrel/search/BacktrackStrategy.h"
 #include "search/Positions.h"
 #include "search/Reference.h"
 #include "support/RandomBoards.h"

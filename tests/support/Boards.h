@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "ostrel/Board.h"
-#include "ostrel/Figure.h"
-#include "ostrel/Move.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/board/Figure.h"
+#include "ostrel/board/Move.h"
 
 namespace ostrel::test {
 

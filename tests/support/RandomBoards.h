@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ostrel/AdvancedMoveValidator.h"
-#include "ostrel/Board.h"
-#include "ostrel/MoveGenerator.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/MoveGenerator.h"
 #include "support/Boards.h"
 
 namespace ostrel::test {

@@ -1,3 +1,0 @@
-#include "ostrel/AttackDiagramBuilder.h"
-
-// The builder is small enough to live in its header, where the search inlines it.

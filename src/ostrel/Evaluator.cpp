@@ -1,7 +1,0 @@
-#include "ostrel/Evaluator.h"
-
-namespace ostrel {
-
-Evaluator::~Evaluator() = default;
-
-}  // namespace ostrel

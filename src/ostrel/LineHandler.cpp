@@ -1,7 +1,0 @@
-#include "ostrel/LineHandler.h"
-
-namespace ostrel {
-
-LineHandler::~LineHandler() = default;
-
-}  // namespace ostrel

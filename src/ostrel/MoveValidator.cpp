@@ -1,7 +1,0 @@
-#include "ostrel/MoveValidator.h"
-
-namespace ostrel {
-
-MoveValidator::~MoveValidator() = default;
-
-}  // namespace ostrel

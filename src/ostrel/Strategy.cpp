@@ -1,7 +1,0 @@
-#include "ostrel/Strategy.h"
-
-namespace ostrel {
-
-Strategy::~Strategy() = default;
-
-}  // namespace ostrel

@@ -1,0 +1,7 @@
+#include "ostrel/protocol/LineHandler.h"
+
+namespace ostrel {
+
+LineHandler::~LineHandler() = default;
+
+}  // namespace ostrel

@@ -1,0 +1,243 @@
+#include "ostrel/protocol/UciOstrel.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "ostrel/Version.h"
+#include "ostrel/io/LineText.h"
+#include "ostrel/io/ReplyText.h"
+#include "ostrel/protocol/FenReader.h"
+#include "ostrel/search/AdvancedEvaluator.h"
+
+namespace ostrel {
+
+namespace {
+
+// The arguments of "go" that take a number, and those that stand alone.
+constexpr std::array<std::string_view, 9> NUMBER_ARGUMENTS{
+    "wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes", "movetime", "mate"};
+constexpr std::array<std::string_view, 2> FLAG_ARGUMENTS{"infinite", "ponder"};
+// The commands without arguments.
+constexpr std::array<std::string_view, 6> BARE_COMMANDS{"uci",  "isready",   "ucinewgame",
+                                                        "stop", "ponderhit", "quit"};
+
+bool isOneOf(std::string_view word, std::span<const std::string_view> list) {
+    for (const std::string_view entry : list) {
+        if (word == entry) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A decimal integer that fits 64 bits easily, with a minus sign when negative: GUIs send
+// negative times once a clock has run out.
+bool isInteger(std::string_view word) {
+    if (!word.empty() && word.front() == '-') {
+        word.remove_prefix(1);
+    }
+    return word.size() <= 18 && LineText::isDigits(word);
+}
+
+}  // namespace
+
+UciOstrel::UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
+    : strategy(std::move(strategy)), out(out) {}
+
+bool UciOstrel::process(std::string_view line) {
+    const std::string_view text = LineText::trim(line);
+    if (text.empty()) {
+        return true;
+    }
+    const std::vector<std::string_view> words = LineText::words(text);
+    const std::string_view command = words.front();
+    const Words args = Words(words).subspan(1);
+    if (command == "position") {
+        position(text, args);
+        return true;
+    }
+    if (command == "go") {
+        go(text, args);
+        return true;
+    }
+    if (command == "debug" || command == "setoption" || command == "register") {
+        checkQuiet(command, args, text);
+        return true;
+    }
+    if (!isOneOf(command, BARE_COMMANDS)) {
+        reject("unknown command", text);
+        return true;
+    }
+    if (!args.empty()) {
+        reject(std::string(command) + " takes no arguments", text);
+        return true;
+    }
+    return bare(command);
+}
+
+void UciOstrel::checkQuiet(std::string_view command, Words args, std::string_view text) {
+    if (command == "debug" && (args.size() != 1 || (args[0] != "on" && args[0] != "off"))) {
+        reject("debug takes on or off", text);
+    } else if (command == "setoption" && (args.size() < 2 || args[0] != "name")) {
+        // The engine has no options; a well-formed setting is accepted and changes nothing.
+        reject("setoption takes name and an option's name", text);
+    } else if (command == "register" && args.empty()) {
+        reject("register takes later, or a name and a code", text);
+    }
+}
+
+bool UciOstrel::bare(std::string_view command) {
+    if (command == "quit") {
+        return false;
+    }
+    if (command == "uci") {
+        identify();
+    } else if (command == "isready") {
+        // Every earlier line has been handled by now: nothing runs in the background.
+        out.writeLine("readyok");
+    } else if (command == "ucinewgame") {
+        board = Board();
+    } else if (command == "stop" || (command == "ponderhit" && heldForPonder)) {
+        release();
+    }
+    return true;
+}
+
+void UciOstrel::refuseLongLine(std::string_view start) {
+    out.writeLine("info string line too long: " + ReplyText::echoCut(LineText::trim(start)));
+}
+
+void UciOstrel::writeDiagnostic(std::string_view text) {
+    out.writeLine("info string " + std::string(text));
+}
+
+void UciOstrel::identify() {
+    out.writeLine("id name ostrel " + std::string(VERSION));
+    out.writeLine("id author the ostrel developers");
+    out.writeLine("uciok");
+}
+
+void UciOstrel::position(std::string_view text, Words args) {
+    if (args.empty() || (args[0] != "startpos" && args[0] != "fen")) {
+        reject("position takes startpos or fen", text);
+        return;
+    }
+    std::size_t next = 1;
+    Board start;
+    if (args[0] == "fen") {
+        // The FEN's fields run up to "moves" or the end of the line.
+        std::string fen;
+        for (; next < args.size() && args[next] != "moves"; ++next) {
+            if (!fen.empty()) {
+                fen += ' ';
+            }
+            fen += args[next];
+        }
+        FenReader::Result read = FenReader::read(fen);
+        if (!read.board) {
+            reject("illegal position (" + read.error + ")", text);
+            return;
+        }
+        start = *read.board;
+    }
+    if (next < args.size()) {
+        if (args[next] != "moves") {
+            reject("expected moves after the position", text);
+            return;
+        }
+        ++next;
+    }
+    for (; next < args.size(); ++next) {
+        const std::optional<Move> move = validator.readLegal(start, args[next]);
+        if (!move) {
+            reject("not a legal move here: " + std::string(args[next]), text);
+            return;
+        }
+        start = start.applyMove(*move);
+    }
+    board = start;
+}
+
+void UciOstrel::go(std::string_view text, Words args) {
+    bool hold = false;
+    bool ponder = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (isOneOf(args[i], NUMBER_ARGUMENTS)) {
+            if (i + 1 == args.size() || !isInteger(args[i + 1])) {
+                reject(std::string(args[i]) + " takes a whole number", text);
+                return;
+            }
+            ++i;
+        } else if (isOneOf(args[i], FLAG_ARGUMENTS)) {
+            hold = true;
+            ponder = ponder || args[i] == "ponder";
+        } else {
+            reject("unknown argument of go: " + std::string(args[i]), text);
+            return;
+        }
+    }
+    // A search still waiting for its "stop" is over before the next one starts.
+    release();
+
+    const std::uint64_t before = strategy->getNodesSearched();
+    std::optional<Move> move = strategy->makeMove(board);
+    const std::uint64_t nodes = strategy->getNodesSearched() - before;
+    // UCI has no resignation: while a valid move exists, one is played.
+    if (!move) {
+        move = firstValidMove(board);
+    }
+    const bool reply = move && firstValidMove(board.applyMove(*move)).has_value();
+    std::string info = "info depth 4 score " +
+                       scoreText(strategy->getRootValue(), move.has_value(), reply) + " nodes " +
+                       std::to_string(nodes);
+    if (move) {
+        info += " pv " + move->toText(board);
+    }
+    out.writeLine(info);
+    const std::string best = "bestmove " + (move ? move->toText(board) : "0000");
+    if (hold) {
+        heldBestMove = best;
+        heldForPonder = ponder;
+    } else {
+        out.writeLine(best);
+    }
+}
+
+void UciOstrel::release() {
+    if (heldBestMove) {
+        out.writeLine(*heldBestMove);
+        heldBestMove.reset();
+    }
+    heldForPonder = false;
+}
+
+void UciOstrel::reject(std::string_view reason, std::string_view text) {
+    // The reason may quote received words too.
+    out.writeLine("info string " + ReplyText::echo(reason, 2 * ReplyText::MAX_ECHO) + ": " +
+                  ReplyText::echo(text));
+}
+
+std::string UciOstrel::scoreText(double value, bool played, bool replyAfterPlayed) {
+    if (value >= AdvancedEvaluator::INF) {
+        // The side to move takes the enemy king at once, or mates (stalemate counts as a
+        // mate) with this move or, when the opponent still has a reply, with the next.
+        return played && replyAfterPlayed ? "mate 2" : "mate 1";
+    }
+    if (value <= -AdvancedEvaluator::INF) {
+        // Every move loses the king: at once when none is valid, else after the reply.
+        return played ? "mate -1" : "mate 0";
+    }
+    return "cp " + std::to_string(std::llround(value * 100));
+}
+
+std::optional<Move> UciOstrel::firstValidMove(const Board& on) {
+    for (const Move move : generator.generateMoves(on)) {
+        if (validator.isValid(on, move)) {
+            return move;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ostrel/board/Board.h"
+#include "ostrel/io/LineWriter.h"
+#include "ostrel/protocol/LineHandler.h"
+#include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/MoveGenerator.h"
+#include "ostrel/search/Strategy.h"
+
+namespace ostrel {
+
+// The engine side of the UCI protocol, beside the WinBoard driver and with the same strategy.
+// Commands are told by their first word. The search is always the same four plies, so every
+// time and depth limit of "go" is accepted and not needed, and a search is over before the
+// next line is read. A line that is not a command, or whose arguments do not read, is answered
+// with an "info string" line saying why, and changes nothing.
+class UciOstrel final : public LineHandler {
+  public:
+    UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out);
+
+    bool process(std::string_view line) override;
+    // Answered with one "info string" line.
+    void refuseLongLine(std::string_view start) override;
+    // A diagnostic goes out as "info string" lines, which a GUI shows and does not act on.
+    void writeDiagnostic(std::string_view text) override;
+
+    const Board& getBoard() const { return board; }
+
+    // The score of a root value for the "info" line: centipawns, or a mate distance in moves
+    // for the values beyond any material. `played`: the move written, if any;
+    // `replyAfterPlayed`: whether the opponent then has a valid move.
+    static std::string scoreText(double value, bool played, bool replyAfterPlayed);
+
+  private:
+    using Words = std::span<const std::string_view>;
+
+    // debug, setoption and register: checked, and otherwise accepted without a reply.
+    void checkQuiet(std::string_view command, Words args, std::string_view text);
+    // A command without arguments; false for "quit".
+    bool bare(std::string_view command);
+    // The reply to "uci": the engine's name and author, and "uciok".
+    void identify();
+    // Sets the board from "position startpos|fen FEN [moves ...]", or rejects the whole line.
+    void position(std::string_view text, Words args);
+    // Searches the board and writes the "info" line and the "bestmove" line, or holds the
+    // latter for "stop".
+    void go(std::string_view text, Words args);
+    // Writes the line held back by "go infinite" or "go ponder", if any.
+    void release();
+    // The "info string" reply to a line that changes nothing: the reason, then the line.
+    void reject(std::string_view reason, std::string_view text);
+    // The first valid move in the generator's order, if any.
+    std::optional<Move> firstValidMove(const Board& on);
+
+    Board board;
+    std::unique_ptr<Strategy> strategy;
+    LineWriter out;
+    AdvancedMoveValidator validator;
+    MoveGenerator generator;
+    // The "bestmove" line of a search that must wait for "stop" (or, pondering, "ponderhit").
+    std::optional<std::string> heldBestMove;
+    bool heldForPonder = false;
+};
+
+}  // namespace ostrel

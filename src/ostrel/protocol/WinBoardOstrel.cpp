@@ -1,0 +1,247 @@
+#include "ostrel/protocol/WinBoardOstrel.h"
+
+#include <string>
+#include <utility>
+
+#include "ostrel/Version.h"
+#include "ostrel/board/Move.h"
+#include "ostrel/io/LineText.h"
+#include "ostrel/io/ReplyText.h"
+
+namespace ostrel {
+
+namespace {
+
+bool contains(std::string_view text, std::string_view word) {
+    return text.find(word) != std::string_view::npos;
+}
+
+bool isCommand(std::string_view text) {
+    for (const std::string_view keyword : WinBoardOstrel::KEYWORDS) {
+        if (contains(text, keyword)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string decimal(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+// The first word of a trimmed line, and the rest of the line after it, trimmed.
+std::pair<std::string_view, std::string_view> splitFirstWord(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) {
+        ++end;
+    }
+    return {text.substr(0, end), LineText::trim(text.substr(end))};
+}
+
+// Whether the text is a decimal integer of 2 or more, however many digits it has.
+bool isVersionTwoOrLater(std::string_view text) {
+    if (!LineText::isDigits(text)) {
+        return false;
+    }
+    while (text.size() > 1 && text.front() == '0') {
+        text.remove_prefix(1);
+    }
+    return text.size() > 1 || text.front() >= '2';
+}
+
+// What the engine tells a GUI that speaks protocol version 2 or later: everything it does, and
+// that it wants no clock, draw offer, signal or command that it would ignore.
+std::string featureLine() {
+    return std::string("feature myname=\"ostrel ") + std::string(VERSION) +
+           "\" ping=1 setboard=1 usermove=0 san=0 time=0 draw=0 sigint=0 sigterm=0 reuse=1 "
+           "analyze=0 colors=0 name=0 playother=0 debug=1 variants=\"normal\" done=1";
+}
+
+}  // namespace
+
+WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
+    : strategy(std::move(strategy)), out(out) {}
+
+bool WinBoardOstrel::process(std::string_view line) {
+    const std::string_view text = LineText::trim(line);
+    if (text.empty()) {
+        return true;
+    }
+    if (editor) {
+        return processEdit(text);
+    }
+    if (processFirstWord(text)) {
+        return true;
+    }
+    if (!isCommand(text)) {
+        processMove(text);
+        return true;
+    }
+    if (contains(text, "quit")) {
+        return false;
+    }
+    if (contains(text, "go")) {
+        if (!board) {
+            startGame();
+        }
+        forceModeOn = false;
+        makeMove();
+    } else if (contains(text, "new")) {
+        forceModeOn = false;
+        startGame();
+    } else if (contains(text, "force")) {
+        forceModeOn = true;
+    } else if (contains(text, "print")) {
+        // The board text holds its own line feeds; the terminator adds the empty line.
+        out.writeLine(board ? board->toString() : "null");
+    } else if (contains(text, "nopost")) {
+        strategy->setThinkingOutputOn(false);
+    } else if (contains(text, "post")) {
+        strategy->setThinkingOutputOn(true);
+    }
+    return true;
+}
+
+void WinBoardOstrel::processMove(std::string_view text) {
+    // GUIs send lines that are no moves ("name Fred", edit-mode lines outside edit mode,
+    // "exit"): such a line is answered as an unknown command and changes nothing. "Illegal
+    // move" would be taken for a claim that the opponent's move was illegal.
+    const std::optional<Move> move = Move::read(text);
+    if (!move) {
+        out.writeLine("Error (unknown command): " + ReplyText::echo(text));
+        return;
+    }
+    if (!board) {
+        startGame();
+    }
+    history.record(*board);
+    board = board->applyMove(move->withCastlingFrom(*board));
+    writeIdentity();
+    if (!forceModeOn) {
+        makeMove();
+    }
+}
+
+void WinBoardOstrel::makeMove() {
+    const std::optional<Move> move = strategy->makeMove(*board);
+    if (!move) {
+        out.writeLine("resign");
+        return;
+    }
+    out.writeLine("move " + move->toText(*board));
+    history.record(*board);
+    board = board->applyMove(*move);
+    writeIdentity();
+}
+
+bool WinBoardOstrel::processFirstWord(std::string_view text) {
+    const auto [word, rest] = splitFirstWord(text);
+    if (word == "protover") {
+        handshake(rest);
+    } else if (word == "ping") {
+        ping(rest, text);
+    } else if (word == "setboard") {
+        setUp(FenReader::read(rest));
+    } else if (word == "edit") {
+        editor.emplace(board ? *board : Board());
+    } else if (word == "undo") {
+        takeBack(1, text);
+    } else if (word == "remove") {
+        takeBack(2, text);
+    } else if (word == "rejected" && rest == "debug") {
+        setCommentLines(false);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void WinBoardOstrel::startGame() {
+    board.emplace();
+    history.clear();
+}
+
+void WinBoardOstrel::setUp(const FenReader::Result& position) {
+    if (!position.board) {
+        out.writeLine("tellusererror Illegal position");
+        if (commentLines) {
+            out.writeLine("# " + position.error);
+        }
+        return;
+    }
+    board = *position.board;
+    history.clear();
+    writeIdentity();
+}
+
+void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
+    // Every line before this one has been handled, its search included: the reply may go.
+    // A number, as GUIs send: twenty characters at most, so the reply stays short.
+    const bool negative = number.size() > 1 && number.front() == '-';
+    if (number.size() <= 20 && LineText::isDigits(negative ? number.substr(1) : number)) {
+        out.writeLine("pong " + std::string(number));
+    } else {
+        out.writeLine("Error (ping needs a number): " + ReplyText::echo(text));
+    }
+}
+
+void WinBoardOstrel::handshake(std::string_view version) {
+    // Protocol version 1 knows no features: the engine then stays silent, as ever.
+    if (!isVersionTwoOrLater(splitFirstWord(version).first)) {
+        return;
+    }
+    out.writeLine(featureLine());
+    setCommentLines(true);
+}
+
+void WinBoardOstrel::setCommentLines(bool on) {
+    commentLines = on;
+    strategy->setCommentLines(on);
+}
+
+void WinBoardOstrel::takeBack(std::size_t moves, std::string_view text) {
+    const std::optional<Board> before = board ? history.takeBack(moves) : std::nullopt;
+    if (!before) {
+        out.writeLine("Error (not enough moves to take back): " + ReplyText::echo(text));
+        return;
+    }
+    // The board taken back to is a board of its own, and so has an identity number of its own.
+    board = *before;
+    writeIdentity();
+}
+
+bool WinBoardOstrel::processEdit(std::string_view text) {
+    if (text == ".") {
+        const FenReader::Result position = editor->finish();
+        editor.reset();
+        setUp(position);
+        return true;
+    }
+    if (editor->apply(text)) {
+        return true;
+    }
+    if (contains(text, "quit")) {
+        return false;
+    }
+    const auto [word, rest] = splitFirstWord(text);
+    if (word == "ping") {
+        ping(rest, text);
+        return true;
+    }
+    out.writeLine("Error (not an edit command, \".\" ends edit mode): " + ReplyText::echo(text));
+    return true;
+}
+
+void WinBoardOstrel::writeIdentity() {
+    out.writeLine((commentLines ? "# " : "") + decimal(board->hashCode()));
+}
+
+void WinBoardOstrel::refuseLongLine(std::string_view start) {
+    out.writeLine("Error (line too long): " + ReplyText::echoCut(LineText::trim(start)));
+}
+
+void WinBoardOstrel::writeDiagnostic(std::string_view text) {
+    out.writeLine(text);
+}
+
+}  // namespace ostrel

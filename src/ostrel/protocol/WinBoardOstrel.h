@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "ostrel/board/Board.h"
+#include "ostrel/io/LineWriter.h"
+#include "ostrel/protocol/FenReader.h"
+#include "ostrel/protocol/GameHistory.h"
+#include "ostrel/protocol/LineHandler.h"
+#include "ostrel/protocol/PositionEditor.h"
+#include "ostrel/search/Strategy.h"
+
+namespace ostrel {
+
+// The engine side of the WinBoard protocol: reads command lines, keeps its board in step with
+// the game, asks its strategy for the engine's moves and writes the replies.
+//
+// A line whose first word is "protover", "ping", "setboard", "edit", "undo" or "remove" is
+// that command (and "rejected debug" turns the debug comments off). Otherwise a line that holds
+// any keyword is a command; any other non-empty line is taken for the opponent's move and
+// applied unchecked. Of the keyword commands seven act; the other keywords only keep their
+// lines from being taken for moves. A move or "go" before any board is set up plays on the
+// initial position.
+//
+// After "protover" 2 or later the engine declares its features, debug comments among them:
+// from then on its identity-number and node-count lines start with "# ".
+class WinBoardOstrel final : public LineHandler {
+  public:
+    // Matched as substrings anywhere in a line, case-sensitively. "name X" and "ics HOSTNAME"
+    // match only that whole text; "post" stands twice.
+    static constexpr std::array<std::string_view, 47> KEYWORDS{
+        "xboard", "protover", "accepted",     "rejected",  "new",   "variant",  "quit",
+        "random", "force",    "go",           "playother", "white", "black",    "level",
+        "st",     "sd",       "nps",          "time",      "otim",  "usermove", "?",
+        "ping",   "draw",     "result",       "setboard",  "edit",  "hint",     "bk",
+        "undo",   "remove",   "hard",         "easy",      "post",  "nopost",   "analyze",
+        "name X", "rating",   "ics HOSTNAME", "computer",  "pause", "resume",   "memory",
+        "cores",  "egtpath",  "option",       "post",      "print"};
+
+    WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out);
+
+    bool process(std::string_view line) override;
+    // Answered with one "Error (line too long)" line.
+    void refuseLongLine(std::string_view start) override;
+    // A diagnostic is written as it stands.
+    void writeDiagnostic(std::string_view text) override;
+
+    const std::optional<Board>& getBoard() const { return board; }
+    bool getForceModeOn() const { return forceModeOn; }
+    bool getEditing() const { return editor.has_value(); }
+
+  private:
+    // The commands known by their first word; false for any other line.
+    bool processFirstWord(std::string_view text);
+    // Applies the opponent's move and answers it unless in force mode; a text that is no
+    // readable move is answered as an unknown command.
+    void processMove(std::string_view text);
+    // Asks the strategy for the engine's move, writes it (or "resign") and plays it.
+    void makeMove();
+    // The initial position, White to move, as the game's start.
+    void startGame();
+    // Makes a position read the game's start and writes its identity number; or, for a
+    // position refused, says so and changes nothing.
+    void setUp(const FenReader::Result& position);
+    // Answers "ping N" with "pong N"; `text` is the whole line, quoted when N is no number.
+    void ping(std::string_view number, std::string_view text);
+    // Declares the features for a protocol version of 2 or later.
+    void handshake(std::string_view version);
+    // Whether the identity numbers and the strategy's node counts go out as debug comments.
+    void setCommentLines(bool on);
+    // Goes back to the board before the last `moves` moves; `text` is quoted when there are
+    // fewer.
+    void takeBack(std::size_t moves, std::string_view text);
+    // A line in edit mode; false when the engine is to end.
+    bool processEdit(std::string_view text);
+    // The identity number of the board, as a debug comment when those are on.
+    void writeIdentity();
+
+    std::optional<Board> board;
+    std::unique_ptr<Strategy> strategy;
+    LineWriter out;
+    bool forceModeOn = false;
+    // The boards before the moves since the game's start, for "undo" and "remove".
+    GameHistory history;
+    // The position being set up, while in edit mode.
+    std::optional<PositionEditor> editor;
+    // Whether identity-number and node-count lines go out as debug comments.
+    bool commentLines = false;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,3 @@
+#include "ostrel/rules/AttackDiagramBuilder.h"
+
+// The builder is small enough to live in its header, where the search inlines it.

@@ -1,0 +1,7 @@
+#include "ostrel/rules/MoveValidator.h"
+
+namespace ostrel {
+
+MoveValidator::~MoveValidator() = default;
+
+}  // namespace ostrel

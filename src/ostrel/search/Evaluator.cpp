@@ -1,0 +1,7 @@
+#include "ostrel/search/Evaluator.h"
+
+namespace ostrel {
+
+Evaluator::~Evaluator() = default;
+
+}  // namespace ostrel

@@ -1,0 +1,7 @@
+#include "ostrel/search/Strategy.h"
+
+namespace ostrel {
+
+Strategy::~Strategy() = default;
+
+}  // namespace ostrel
