@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "ostrel/board/AttackTables.h"
+#include "ostrel/board/Board.h"
+#include "ostrel/search/AdvancedEvaluator.h"
+#include "ostrel/search/BacktrackStrategy.h"
+
+namespace ostrel {
+
+// The moves of a node above the horizon, each scored as its horizon node would be, from the
+// node's own sets. A horizon node is the node's sets with one move made; what its score reads
+// of them changes little with the move: material, step reach, pawns and history by a term or
+// two, and the sliders' attack counts only for the sliders whose rays the move opens or closes.
+// The counts are therefore taken once for the node, once more for the sliders that saw a
+// moving piece's square, and once more at each move only for the sliders that see its
+// to-square. The centre pawns' and castling terms are found once for the node and each piece,
+// and afresh only for the moves that change them. A move that might leave the mover's king
+// attacked is judged first: a pinned piece's or a check's answer by its line, a king's move by
+// an attack test on the changed occupancy. Castlings and promotions build their horizon node.
+class BacktrackStrategy::Frontier {
+  public:
+    Frontier(BacktrackStrategy& search, const Board& board, double b);
+    Frontier(const Frontier&) = delete;
+    Frontier& operator=(const Frontier&) = delete;
+    ~Frontier();
+
+    // What stays the same over the piece's moves.
+    void piece(int from, int figure) {
+        this->from = from;
+        this->figure = figure;
+        lifted = false;
+        const Bitboard fromBit = squareBit(from);
+        // A pawn reaching the last row promotes, and a king two squares along its row castles:
+        // their horizon nodes are built. A king never steps that far otherwise, nor onto the
+        // square of the row above or below that a shift marks for a king on an edge's two
+        // columns.
+        built = figure == ownPawn   ? lastRow
+                : figure == ownKing ? (fromBit << 2) | (fromBit >> 2)
+                                    : 0;
+        // The moves that change the centre pawns or land on a rook's corner are scored aside,
+        // as their later terms differ from the piece's other moves'.
+        const Bitboard changesCentre = figure != ownPawn         ? centrePawns
+                                       : (fromBit & CENTRE) == 0 ? CENTRE
+                                                                 : ~Bitboard{0};
+        termsChange = CORNERS | changesCentre;
+        // A king's moves are tested for the squares the enemy reaches. Any other piece that may
+        // expose its king exposes it exactly on the squares off its pin line and off the
+        // check's line. That holds on a board without a king too, where the test looks at a1:
+        // what reaches a square never depends on what stands on it.
+        const bool unsafePiece = (unsafe & fromBit) != 0;
+        testsKing = unsafePiece && figure == ownKing;
+        exposing = unsafePiece && !testsKing ? ~safeTargets(from) : 0;
+        aside = testsKing ? ~Bitboard{0} : built | termsChange | exposing;
+    }
+
+    // Scores the move's horizon node; false once the node's value reaches b.
+    bool move(int from, int to, int castling);
+
+    double value() const { return s; }
+
+  private:
+    // The counts with the piece on `from` lifted off the board.
+    void liftPiece();
+    // The horizon node's score for its side to move, after the piece has moved to `to`: with
+    // the later terms shared by the piece's moves, or found afresh.
+    template <bool Shared>
+    double score(int to) const;
+    // The value of one of the rare moves, kept apart from the loop of the others: a move whose
+    // horizon node is built, a king's move, a move known to expose the king, or one that changes
+    // the centre pawns or lands on a rook's corner.
+    double moveAside(int from, int to, int castling);
+    // The value of a move whose horizon node is built.
+    double build(int from, int to, int castling) const;
+    // Whether the king's move to `to` leaves an own king attacked: the highest-numbered one,
+    // as the horizon node's own test would find it.
+    bool exposesKing(int to) const;
+    // The squares where a move of the piece on `from`, one of the pieces that may expose the
+    // king but not the king itself, leaves the king unattacked: on the line of its pin, if
+    // pinned, and capturing or blocking a lone checker, if in check.
+    Bitboard safeTargets(int from) const;
+
+    // Adds a slider's change of count to its side's total: the own when it stands on an own
+    // square, else the enemy's. Kept free of branches, as the side is hard to foresee.
+    void add(int sq, int change, int& ownTotal, int& enemyTotal) const {
+        const bool mine = ((ownPieces >> sq) & 1) != 0;
+        ownTotal += mine ? change : 0;
+        enemyTotal += mine ? 0 : change;
+    }
+
+    // Counts each of the sliders of one kind with `count` under `occupancy` and adds the change
+    // from its count in `before` to its side's total.
+    template <class Count>
+    void recount(Bitboard sliders, Count count, Bitboard occupancy,
+                 const std::array<std::uint8_t, 64>& before, int& ownTotal, int& enemyTotal) const {
+        for (; sliders != 0; sliders &= sliders - 1) {
+            const int sq = std::countr_zero(sliders);
+            add(sq, count(sq, occupancy) - before[static_cast<std::size_t>(sq)], ownTotal,
+                enemyTotal);
+        }
+    }
+
+    BacktrackStrategy& search;
+    SliderCounts& counts;
+    const Board& board;
+    const PieceSets& sets;
+    const double b;
+    double s;
+    Color own;
+    bool white;
+    int ownPawn;
+    int ownKing;
+    Bitboard ownKings;
+    Bitboard occupied;
+    Bitboard ownPieces;
+    // The rooks and queens, and the bishops and queens, of both sides.
+    Bitboard straight;
+    Bitboard diagonal;
+    // The own pieces whose moves may leave the own king attacked.
+    Bitboard unsafe;
+    // The square the king safety is tested on, the own pieces pinned to it, and the squares
+    // whose taking or blocking answers a check: none in double check, all when not in check.
+    int kingSquare;
+    Bitboard pins;
+    Bitboard evasions;
+    // The row where the own pawns promote.
+    Bitboard lastRow;
+    Bitboard enemyPawns;
+    // The pawns on the centre squares.
+    Bitboard centrePawns;
+    // The evaluation's later terms shared by the piece's moves that are not scored aside.
+    AdvancedEvaluator::LaterTerms later;
+    static constexpr Bitboard CENTRE = AdvancedEvaluator::CENTRE;
+    // The rook corners: the squares whose landing spends a castling right.
+    static constexpr Bitboard CORNERS = [] {
+        Bitboard corners = 0;
+        for (int sq = 0; sq < Board::SIZE; ++sq) {
+            corners |=
+                board_detail::LAND_FLAGS[static_cast<std::size_t>(sq)] != 0 ? squareBit(sq) : 0;
+        }
+        return corners;
+    }();
+    // Each side's attack total on this board.
+    int ownTotal = 0;
+    int enemyTotal = 0;
+
+    // The piece in hand.
+    int from = 0;
+    int figure = Figure::NONE;
+    bool lifted = false;
+    // The to-squares of the piece's moves that moveAside takes: all of them for a king, else
+    // the built ones, those known to expose the king and those that change the later terms.
+    Bitboard aside = 0;
+    // The to-squares of the piece's moves whose later terms differ from the piece's.
+    Bitboard termsChange = 0;
+    // Whether the piece's moves are tested for the king's safety with an attack test, and the
+    // to-squares where its moves are known to expose the king.
+    bool testsKing = false;
+    Bitboard exposing = 0;
+    // The to-squares whose horizon nodes are built: the last row for a pawn, the castling
+    // squares for a king, else none.
+    Bitboard built = 0;
+    // The castling history once the piece has left its square.
+    std::uint8_t historyLifted = 0;
+    bool movesStraight = false;
+    bool movesDiagonal = false;
+    Bitboard occupiedLifted = 0;
+    // Every square but the piece's own.
+    Bitboard others = 0;
+    // The sliders that saw the last piece lifted, whose lifted counts differ from their own.
+    Bitboard liftedStraight = 0;
+    Bitboard liftedDiagonal = 0;
+    // The attack totals without the piece: the counts of the sliders that saw its square
+    // changed, and its own reach taken out.
+    int liftedOwn = 0;
+    int liftedEnemy = 0;
+    // The own pawns without the piece, and all squares when the piece is a pawn, else none.
+    Bitboard pawnsLifted = 0;
+    Bitboard landsAsPawn = 0;
+};
+
+}  // namespace ostrel
