@@ -17,6 +17,10 @@
 
 namespace ostrel::test {
 
+// The initial position as a board writes itself, rank 8 first, each row ended by a line feed.
+inline const std::string INITIAL_BOARD_TEXT =
+    "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
+
 // A piece on a named square, for writing sparse test positions.
 struct Piece {
     std::string_view square;
