@@ -143,6 +143,7 @@ TEST(UciOstrel, RejectsMalformedLinesAndChangesNothing) {
         {"go depth", "depth takes a whole number"},
         {"go wtime x", "wtime takes a whole number"},
         {"go movetime 99999999999999999999", "movetime takes a whole number"},
+        {"go movetime 1000000000000000000", "movetime takes a whole number"},
         {"go foo", "unknown argument of go: foo"},
         {"go searchmoves e2e4", "unknown argument of go: searchmoves"},
     };

@@ -8,12 +8,15 @@
 #include "ostrel/board/Board.h"
 #include "ostrel/board/Figure.h"
 #include "ostrel/board/Position.h"
+#include "ostrel/io/LineText.h"
 #include "support/Boards.h"
 #include "support/OutputLines.h"
 #include "support/ScriptedDriver.h"
 
 namespace ostrel::test {
 namespace {
+
+using namespace std::string_literals;
 
 TEST(WinBoardOstrel, HandshakeDeclaresFeaturesAndTurnsNumbersIntoComments) {
     for (const char* line : {"protover 2\n", "protover 3\n", " protover 10\r\n"}) {
@@ -55,11 +58,14 @@ TEST(WinBoardOstrel, PingIsAnsweredWithItsNumber) {
     EXPECT_TRUE(linesMatch(d.send("e2e4\n"), {ID, COUNT_LINE, "move e7e5", ID}));
     EXPECT_TRUE(linesMatch(d.send("ping 6\r\n"), {"pong 6"}));
     EXPECT_TRUE(linesMatch(d.send("ping -1\n"), {"pong -1"}));
+    // The number comes back as it was sent, up to the digit limit of every number read.
+    const std::string longest = "-0" + std::string(LineText::MAX_DIGITS - 1, '9');
+    EXPECT_TRUE(linesMatch(d.send("ping " + longest + "\n"), {"pong " + longest}));
     const std::string before = d.identity();
-    for (const char* bad : {"ping", "ping x", "ping 1 2", "ping -"}) {
+    for (const std::string& bad : {"ping"s, "ping x"s, "ping 1 2"s, "ping -"s,
+                                   "ping 1" + std::string(LineText::MAX_DIGITS, '0')}) {
         SCOPED_TRACE(bad);
-        EXPECT_TRUE(linesMatch(d.send(std::string(bad) + "\n"),
-                               {std::string("Error (ping needs a number): ") + bad}));
+        EXPECT_TRUE(linesMatch(d.send(bad + "\n"), {"Error (ping needs a number): " + bad}));
     }
     EXPECT_EQ(d.identity(), before);
     EXPECT_EQ(d.strategy->seen.size(), 1u);

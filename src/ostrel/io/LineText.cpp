@@ -38,6 +38,15 @@ std::vector<std::string_view> LineText::words(std::string_view text) {
     return result;
 }
 
+std::pair<std::string_view, std::string_view> LineText::splitFirstWord(std::string_view text) {
+    text = trim(text);
+    std::size_t end = 0;
+    while (end < text.size() && !blank(text[end])) {
+        ++end;
+    }
+    return {text.substr(0, end), trim(text.substr(end))};
+}
+
 bool LineText::isDigits(std::string_view text) {
     if (text.empty()) {
         return false;
@@ -48,6 +57,19 @@ bool LineText::isDigits(std::string_view text) {
         }
     }
     return true;
+}
+
+std::optional<std::int64_t> LineText::readInteger(std::string_view text) {
+    const bool negative = text.starts_with('-');
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.size() > MAX_DIGITS || !isDigits(digits)) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
 }
 
 }  // namespace ostrel

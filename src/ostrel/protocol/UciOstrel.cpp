@@ -31,15 +31,6 @@ bool isOneOf(std::string_view word, std::span<const std::string_view> list) {
     return false;
 }
 
-// A decimal integer that fits 64 bits easily, with a minus sign when negative: GUIs send
-// negative times once a clock has run out.
-bool isInteger(std::string_view word) {
-    if (!word.empty() && word.front() == '-') {
-        word.remove_prefix(1);
-    }
-    return word.size() <= 18 && LineText::isDigits(word);
-}
-
 }  // namespace
 
 UciOstrel::UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
@@ -164,7 +155,7 @@ void UciOstrel::go(std::string_view text, Words args) {
     bool ponder = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (isOneOf(args[i], NUMBER_ARGUMENTS)) {
-            if (i + 1 == args.size() || !isInteger(args[i + 1])) {
+            if (i + 1 == args.size() || !LineText::readInteger(args[i + 1])) {
                 reject(std::string(args[i]) + " takes a whole number", text);
                 return;
             }

@@ -29,24 +29,10 @@ std::string decimal(std::uint64_t n) {
     return std::to_string(n);
 }
 
-// The first word of a trimmed line, and the rest of the line after it, trimmed.
-std::pair<std::string_view, std::string_view> splitFirstWord(std::string_view text) {
-    std::size_t end = 0;
-    while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) {
-        ++end;
-    }
-    return {text.substr(0, end), LineText::trim(text.substr(end))};
-}
-
-// Whether the text is a decimal integer of 2 or more, however many digits it has.
+// Whether the text is a protocol version of 2 or more.
 bool isVersionTwoOrLater(std::string_view text) {
-    if (!LineText::isDigits(text)) {
-        return false;
-    }
-    while (text.size() > 1 && text.front() == '0') {
-        text.remove_prefix(1);
-    }
-    return text.size() > 1 || text.front() >= '2';
+    const std::optional<std::int64_t> version = LineText::readInteger(text);
+    return version && *version >= 2;
 }
 
 // What the engine tells a GUI that speaks protocol version 2 or later: everything it does, and
@@ -135,7 +121,7 @@ void WinBoardOstrel::makeMove() {
 }
 
 bool WinBoardOstrel::processFirstWord(std::string_view text) {
-    const auto [word, rest] = splitFirstWord(text);
+    const auto [word, rest] = LineText::splitFirstWord(text);
     if (word == "protover") {
         handshake(rest);
     } else if (word == "ping") {
@@ -176,9 +162,8 @@ void WinBoardOstrel::setUp(const FenReader::Result& position) {
 
 void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
     // Every line before this one has been handled, its search included: the reply may go.
-    // A number, as GUIs send: twenty characters at most, so the reply stays short.
-    const bool negative = number.size() > 1 && number.front() == '-';
-    if (number.size() <= 20 && LineText::isDigits(negative ? number.substr(1) : number)) {
+    // A number, as GUIs send, is repeated as it came.
+    if (LineText::readInteger(number)) {
         out.writeLine("pong " + std::string(number));
     } else {
         out.writeLine("Error (ping needs a number): " + ReplyText::echo(text));
@@ -187,7 +172,7 @@ void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
 
 void WinBoardOstrel::handshake(std::string_view version) {
     // Protocol version 1 knows no features: the engine then stays silent, as ever.
-    if (!isVersionTwoOrLater(splitFirstWord(version).first)) {
+    if (!isVersionTwoOrLater(LineText::splitFirstWord(version).first)) {
         return;
     }
     out.writeLine(featureLine());
@@ -223,7 +208,7 @@ bool WinBoardOstrel::processEdit(std::string_view text) {
     if (contains(text, "quit")) {
         return false;
     }
-    const auto [word, rest] = splitFirstWord(text);
+    const auto [word, rest] = LineText::splitFirstWord(text);
     if (word == "ping") {
         ping(rest, text);
         return true;
