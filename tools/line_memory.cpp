@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "ostrel/board/Board.h"
+
 namespace {
 
 constexpr long MAX_SPREAD_KIB = 4096;
@@ -92,8 +94,8 @@ Run runWithLine(const std::string& engine, std::size_t length) {
     if (::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         // Linux counts ru_maxrss in KiB.
         run.peakKiB = usage.ru_maxrss;
-        const std::string board =
-            "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n\r\n";
+        // "print" writes the initial board, as the engine's own board type writes it.
+        const std::string board = ostrel::Board().toString() + "\r\n";
         const std::string refusal =
             "Error (line too long): e2e4" + std::string(76, 'x') + "...\r\n";
         run.ok = sent && run.output == (length > 0 ? refusal : "") + board;

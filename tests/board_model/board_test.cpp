@@ -16,16 +16,6 @@ namespace {
 
 using F = Figure;
 
-const std::string INITIAL_TEXT =
-    "rnbqkbnr\n"
-    "pppppppp\n"
-    "........\n"
-    "........\n"
-    "........\n"
-    "........\n"
-    "PPPPPPPP\n"
-    "RNBQKBNR\n";
-
 TEST(BoardConstruction, NewBoardHoldsTheInitialPosition) {
     const Board b;
     const std::array<int, 8> back{F::WR, F::WN, F::WB, F::WQ, F::WK, F::WB, F::WN, F::WR};
@@ -47,7 +37,7 @@ TEST(BoardConstruction, NewBoardHoldsTheInitialPosition) {
     EXPECT_TRUE(b.getWhiteToMove());
     EXPECT_EQ(flagsOf(b), "");
     EXPECT_FALSE(b.getLastMove().has_value());
-    EXPECT_EQ(b.toString(), INITIAL_TEXT);
+    EXPECT_EQ(b.toString(), INITIAL_BOARD_TEXT);
     EXPECT_EQ(b.toString().size(), 72u);
 }
 
@@ -76,7 +66,7 @@ TEST(BoardConstruction, PlacementIsReadRankEightFirstWithSideAndHistory) {
     EXPECT_FALSE(b.getLastMove().has_value());
 
     // The board text of a new board, read back, is the new board again.
-    EXPECT_EQ(snapshot(Board(INITIAL_TEXT, true)), snapshot(Board()));
+    EXPECT_EQ(snapshot(Board(INITIAL_BOARD_TEXT, true)), snapshot(Board()));
 }
 
 TEST(BoardConstruction, BadPlacementsAndSquaresAreRejected) {

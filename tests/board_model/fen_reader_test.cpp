@@ -9,12 +9,10 @@
 #include "ostrel/board/Move.h"
 #include "ostrel/protocol/FenReader.h"
 #include "ostrel/rules/MoveGenerator.h"
+#include "support/Boards.h"
 
 namespace ostrel::test {
 namespace {
-
-const std::string INITIAL_TEXT =
-    "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
 
 // The castling moves the generator lists for the side to move, as text such as "e1g1".
 std::string castlingMoves(const Board& board) {
@@ -38,7 +36,7 @@ Board readOrFail(std::string_view fen) {
 
 TEST(FenReader, ReadsTheInitialPosition) {
     const Board b = readOrFail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(b.toString(), INITIAL_TEXT);
+    EXPECT_EQ(b.toString(), INITIAL_BOARD_TEXT);
     EXPECT_TRUE(b.getWhiteToMove());
     EXPECT_EQ(b.getHistoryBits(), Board().getHistoryBits());
     EXPECT_FALSE(b.getLastMove());

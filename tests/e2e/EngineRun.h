@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "support/Boards.h"
 #include "support/EngineProcess.h"
 #include "support/OutputLines.h"
 
@@ -23,10 +24,6 @@ inline std::string boardText(std::initializer_list<const char*> rows) {
     }
     return text;
 }
-
-inline const std::string INITIAL_BOARD =
-    boardText({"rnbqkbnr", "pppppppp", "........", "........", "........", "........", "PPPPPPPP",
-               "RNBQKBNR"});
 
 // One whole run of the engine with its log in `tmp`.
 inline ProcessResult runEngine(const TempDir& tmp, const std::string& input) {

@@ -19,10 +19,7 @@ TEST(ProtocolOutput, PrintWritesNullWithoutBoardThenTheRowsWithBareLineFeeds) {
     const ProcessResult run = runEngine(tmp, "print\nnew\nprint\n");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out,
-              "null\r\n"
-              "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n"
-              "\r\n");
+    EXPECT_EQ(run.out, "null\r\n" + INITIAL_BOARD_TEXT + "\r\n");
 }
 
 // The session: new, force, e2e4, e7e5, print, quit.

@@ -15,13 +15,12 @@
 #include "ostrel/search/AdvancedEvaluator.h"
 #include "search/Positions.h"
 #include "search/Reference.h"
+#include "support/Boards.h"
 #include "support/RandomBoards.h"
 
 namespace ostrel::test {
 namespace {
 
-constexpr const char* INITIAL =
-    "rnbqkbnr pppppppp ........ ........ ........ ........ PPPPPPPP RNBQKBNR";
 // Kings on a1 and h8 alone: three squares reached each, no material.
 constexpr const char* BARE_KINGS =
     ".......k ........ ........ ........ ........ ........ ........ K.......";
@@ -47,7 +46,7 @@ TEST(AdvancedEvaluator, InitialPositionScoresZeroWithTheSignOfTheSideToMove) {
     const double white = evaluate(Board());
     EXPECT_EQ(white, 0.0);
     EXPECT_FALSE(std::signbit(white));
-    const double black = evaluate(Board(INITIAL, false));
+    const double black = evaluate(Board(INITIAL_BOARD_TEXT, false));
     EXPECT_EQ(black, 0.0);
     EXPECT_TRUE(std::signbit(black)) << "Black to move negates +0.0 into -0.0";
 }

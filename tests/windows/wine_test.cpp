@@ -94,7 +94,7 @@ TEST_F(Wine, InputAndOutputBytesPassUnchanged) {
         {"a Ctrl-Z inside a bad line",
          "new\nab\x1a"
          "cd\nprint\n",
-         "Error (unknown command): ab\\x1acd\r\n" + INITIAL_BOARD + "\r\n"},
+         "Error (unknown command): ab\\x1acd\r\n" + INITIAL_BOARD_TEXT + "\r\n"},
         {"end of input inside a move", "new\nforce\ne2e4", "#ID\r\n"},
         {"a bad line, then play", "new\nz9a1\nforce\ne2e4\nprint\nquit\n",
          "Error (unknown command): z9a1\r\n#ID\r\n" + AFTER_E2E4 + "\r\n"},
@@ -167,7 +167,7 @@ TEST_F(Wine, LogInUseIsLeftAlone) {
     }
     const ProcessResult second = runEngineUnderWine("new\nprint\nquit\n");
     EXPECT_EQ(second.exitStatus, 0);
-    EXPECT_EQ(second.out, INITIAL_BOARD + "\r\n");
+    EXPECT_EQ(second.out, INITIAL_BOARD_TEXT + "\r\n");
     EXPECT_TRUE(second.err.starts_with("ostrel: warning: the log c:\\temp\\log.txt is in use"))
         << second.err;
     EXPECT_TRUE(second.err.ends_with(" c:\\temp\\log-2.txt instead\r\n")) << second.err;
@@ -176,7 +176,7 @@ TEST_F(Wine, LogInUseIsLeftAlone) {
     first.send("print\nquit\n");
     const ProcessResult firstEnd = first.finish();
     EXPECT_EQ(firstEnd.exitStatus, 0);
-    EXPECT_EQ(firstEnd.out, INITIAL_BOARD + "\r\n");
+    EXPECT_EQ(firstEnd.out, INITIAL_BOARD_TEXT + "\r\n");
     EXPECT_EQ(afterStartTime(readFile(LOG.string()), 0, nowMillis()),
               "new\n\r\nprint\n\r\nquit\n\r\n");
 }
@@ -202,7 +202,7 @@ TEST_F(Wine, CtrlCDoesNotEndTheEngine) {
         runProcess(OSTREL_SCRIPT, {"-qec", command, "/dev/null"}, "", options);
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_TRUE(matchesTranscript(readFile(output.string()),
-                                  INITIAL_BOARD + "\r\n23022\r\nmove e2e4\r\n#ID\r\n"));
+                                  INITIAL_BOARD_TEXT + "\r\n23022\r\nmove e2e4\r\n#ID\r\n"));
 }
 
 // The lines of a tool's output, its Windows line ends read as Linux ones.
