@@ -1,13 +1,15 @@
 // Counts the leaves of the move tree, the standard proof of a move generator.
 //
-//   ostrel-perft [--pseudo] DEPTH [MOVE...]
+//   ostrel-perft [--pseudo | --full-rules] [--fen FEN] DEPTH [MOVE...]
 //   ostrel-perft --version
 //   ostrel-perft --help
 //
-// The moves are coordinate texts applied from the initial position exactly as the engine
-// applies an opponent's moves; each must be legal where it is played, an opponent's en passant
-// capture included. Each root move's count is printed in generation order, then the
-// total. Legal mode counts the moves the validator accepts; --pseudo the generator's raw list.
+// The moves are coordinate texts applied from the initial position (or the FEN's) exactly as
+// the engine applies an opponent's moves; each must be legal where it is played, an opponent's
+// en passant capture included. Each root move's count is printed in generation order, then the
+// total. Legal mode counts the moves the validator accepts; --pseudo the generator's raw list;
+// --full-rules the legal moves under the whole rules of chess (en passant and all four
+// promotion pieces), which gives the standard perft figures.
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -17,8 +19,10 @@
 
 #include "ostrel/Version.h"
 #include "ostrel/board/Board.h"
+#include "ostrel/protocol/FenReader.h"
 #include "ostrel/rules/AdvancedMoveValidator.h"
 #include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/rules/FullRules.h"
 #include "ostrel/rules/MoveGenerator.h"
 
 namespace {
@@ -52,11 +56,31 @@ struct Perft {
 };
 
 void printUsage(std::ostream& out) {
-    out << "usage: ostrel-perft [--pseudo] DEPTH [MOVE...]\n"
+    out << "usage: ostrel-perft [--pseudo | --full-rules] [--fen FEN] DEPTH [MOVE...]\n"
            "       ostrel-perft --version\n"
            "       ostrel-perft --help\n"
-           "  DEPTH  plies to count, 1 or more\n"
-           "  MOVE   legal coordinate moves from the initial position, such as e2e4\n";
+           "  --pseudo      count the generator's moves, legal or not\n"
+           "  --full-rules  count legal moves with en passant and all four promotion pieces\n"
+           "  --fen FEN     start from the FEN's position instead of the initial one\n"
+           "  DEPTH         plies to count, 1 to 12\n"
+           "  MOVE          legal coordinate moves from the start position, such as e2e4\n";
+}
+
+// The root moves' counts and the total under the whole rules.
+void countFullRules(const Board& board, int depth) {
+    const ostrel::FullRules rules;
+    std::uint64_t total = 0;
+    auto root = [&](const Move& m) {
+        const Board child = board.applyMove(m);
+        if (ostrel::FullRules::isLegalAfter(child)) {
+            const std::uint64_t n = depth <= 1 ? 1 : rules.perft(child, depth - 1);
+            std::cout << m.toText(board) << ": " << n << '\n';
+            total += n;
+        }
+        return true;
+    };
+    rules.visitMoves(board, root);
+    std::cout << "total: " << total << std::endl;
 }
 
 int usage() {
@@ -77,9 +101,30 @@ int main(int argc, char** argv) {
         return 0;
     }
     Perft perft;
-    if (!args.empty() && args.front() == "--pseudo") {
-        perft.pseudo = true;
+    bool fullRules = false;
+    Board board;
+    std::string start = "the initial position";
+    while (!args.empty() && args.front().starts_with("--")) {
+        const std::string_view option = args.front();
         args.erase(args.begin());
+        if (option == "--pseudo" && !fullRules) {
+            perft.pseudo = true;
+        } else if (option == "--full-rules" && !perft.pseudo) {
+            fullRules = true;
+        } else if (option == "--fen" && !args.empty()) {
+            const ostrel::FenReader::Result read = ostrel::FenReader::read(args.front());
+            if (!read.board) {
+                std::cerr << "ostrel-perft: the FEN \"" << args.front()
+                          << "\" is refused: " << read.error << '\n';
+                return 1;
+            }
+            board = *read.board;
+            start = "the FEN's position";
+            args.erase(args.begin());
+        } else {
+            std::cerr << "ostrel-perft: \"" << option << "\" is not an option here\n";
+            return usage();
+        }
     }
     if (args.empty()) {
         return usage();
@@ -90,7 +135,6 @@ int main(int argc, char** argv) {
     if (ec != std::errc() || end != d.data() + d.size() || depth < 1 || depth > 12) {
         return usage();
     }
-    Board board;
     std::string played;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view text = args[i];
@@ -102,12 +146,16 @@ int main(int argc, char** argv) {
         const std::optional<Move> move = ostrel::AdvancedMoveValidator().readLegal(board, text);
         if (!move) {
             std::cerr << "ostrel-perft: " << text << " is not a legal move "
-                      << (played.empty() ? "in the initial position" : "after" + played) << '\n';
+                      << (played.empty() ? "in " + start : "after" + played) << '\n';
             return 1;
         }
         board = board.applyMove(*move);
         played += ' ';
         played += text;
+    }
+    if (fullRules) {
+        countFullRules(board, depth);
+        return 0;
     }
     std::uint64_t total = 0;
     for (const Move m : perft.generator.generateMoves(board)) {

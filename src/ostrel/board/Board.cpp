@@ -1,5 +1,6 @@
 #include "ostrel/board/Board.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -15,9 +16,11 @@ constexpr std::array<PieceKind, 8> BACK_RANK{
 }  // namespace
 
 std::uint64_t Board::newIdentity() {
-    // One thread runs the engine, so a plain counter suffices; 64 bits never wrap.
-    static std::uint64_t lastIdentity = 0;
-    return ++lastIdentity;
+    // The deep search makes its boards on a thread of its own while the driver's thread may
+    // make others, so the counter is shared safely; 64 bits never wrap. A search alone on
+    // one thread numbers its boards exactly as a plain counter would.
+    static std::atomic<std::uint64_t> lastIdentity = 0;
+    return lastIdentity.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Board::Board() : identity(newIdentity()) {

@@ -9,24 +9,11 @@
 
 namespace ostrel {
 
-namespace {
-
-// The promotion piece that a fifth character names, as its lower-case letter; 0 for none.
-char promotionLetter(std::string_view notation) {
-    if (notation.size() < 5) {
-        return 0;
-    }
-    const std::optional<PieceKind> kind = Figure::promotionKind(notation[4]);
-    return kind ? Figure::toChar(Figure::code(Color::BLACK, *kind)) : 0;
-}
-
-}  // namespace
-
 Move Move::parse(std::string_view notation) {
     Move move(Position::getPosition(notation.substr(0, 2)),
               Position::getPosition(notation.substr(2, 2)));
-    move.promotion = promotionLetter(notation);
-    return move;
+    // A fifth character may name the promotion piece.
+    return notation.size() < 5 ? move : move.withPromotion(notation[4]);
 }
 
 Move::Move(std::string_view notation, const Board& board) {
@@ -46,6 +33,13 @@ std::optional<Move> Move::read(std::string_view notation) {
     if (!onBoard(move.from) || !onBoard(move.to)) {
         return std::nullopt;
     }
+    return move;
+}
+
+Move Move::withPromotion(char letter) const {
+    Move move = *this;
+    const std::optional<PieceKind> kind = Figure::promotionKind(letter);
+    move.promotion = kind ? Figure::toChar(Figure::code(Color::BLACK, *kind)) : 0;
     return move;
 }
 

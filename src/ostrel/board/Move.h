@@ -43,6 +43,10 @@ class Move final {
     // The lower-case letter q, r, b or n the text asked a promotion for, or 0 for none (queen).
     constexpr char getPromotion() const { return promotion; }
 
+    // The same move promoting to the piece the letter names (q, r, b or n, either case); any
+    // other letter asks for none, which is a queen.
+    Move withPromotion(char letter) const;
+
     // Equal from, to and castling kind: the validator's notion of the same move. The
     // promotion letter is an input detail of the opponent's moves and takes no part.
     constexpr bool equals(const Move& m) const {

@@ -1,0 +1,95 @@
+#include "ostrel/board/PositionKey.h"
+
+#include <bit>
+#include <cstdlib>
+
+namespace ostrel {
+
+namespace {
+
+using key_detail::KEY_TABLES;
+
+std::uint64_t squareKey(int figure, int sq) {
+    return KEY_TABLES.squares[static_cast<std::size_t>(figure)][static_cast<std::size_t>(sq)];
+}
+
+// The key's part that is not the pieces.
+std::uint64_t stateKey(const Board& board) {
+    std::uint64_t key = KEY_TABLES.rights[static_cast<std::size_t>(PositionKey::rights(board))];
+    if (const int file = PositionKey::enPassantFile(board); file >= 0) {
+        key ^= KEY_TABLES.enPassant[static_cast<std::size_t>(file)];
+    }
+    return board.getWhiteToMove() ? key : key ^ KEY_TABLES.blackToMove;
+}
+
+}  // namespace
+
+int PositionKey::rights(const Board& board) {
+    const bool whiteKing = !board.getWhiteKingMoved();
+    const bool blackKing = !board.getBlackKingMoved();
+    return (whiteKing && !board.getRookh1Moved() ? 1 : 0) |
+           (whiteKing && !board.getRooka1Moved() ? 2 : 0) |
+           (blackKing && !board.getRookh8Moved() ? 4 : 0) |
+           (blackKing && !board.getRooka8Moved() ? 8 : 0) | (board.getCastledWhite() ? 16 : 0) |
+           (board.getCastledBlack() ? 32 : 0);
+}
+
+int PositionKey::enPassantFile(const Board& board) {
+    const std::optional<Move>& last = board.getLastMove();
+    if (!last) {
+        return -1;
+    }
+    const int to = last->getTo();
+    const int from = last->getFrom();
+    const Color mover = ~board.sideToMove();
+    if (board.figureAt(to) != Figure::code(mover, PieceKind::PAWN) ||
+        from != to - 2 * Board::LEN * forward(mover) || from / Board::LEN != pawnRow(mover)) {
+        return -1;
+    }
+    const int ownPawn = Figure::code(board.sideToMove(), PieceKind::PAWN);
+    const int file = to % Board::LEN;
+    const bool left = file > 0 && board.figureAt(to - 1) == ownPawn;
+    const bool right = file < Board::LEN - 1 && board.figureAt(to + 1) == ownPawn;
+    return left || right ? file : -1;
+}
+
+std::uint64_t PositionKey::of(const Board& board) {
+    std::uint64_t key = stateKey(board);
+    for (Bitboard occupied = board.getSets().occupied(); occupied != 0; occupied &= occupied - 1) {
+        const int sq = std::countr_zero(occupied);
+        key ^= squareKey(board.figureAt(sq), sq);
+    }
+    return key;
+}
+
+std::uint64_t PositionKey::after(std::uint64_t key, const Board& before, const Move& move,
+                                 const Board& after) {
+    // The squares a move can change: its own two, the pawn beside taken en passant, and a
+    // castling rook's two.
+    std::array<int, 5> touched{move.getFrom(), move.getTo(), -1, -1, -1};
+    std::size_t count = 2;
+    if (const int from = move.getFrom(), to = move.getTo();
+        std::abs(to % Board::LEN - from % Board::LEN) == 1 && before.takesEnPassant(move)) {
+        touched[count++] = from / Board::LEN * Board::LEN + to % Board::LEN;
+    }
+    if (move.getCastling() != Move::NO_CASTLING) {
+        const CastlingSquares castle =
+            castlingSquares(before.sideToMove(), move.getCastling() == Move::CASTLING_SHORT);
+        touched[count++] = castle.rookFrom;
+        touched[count++] = castle.rookTo;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const int sq = touched[i];
+        // A square named twice (a move onto its own square) is changed once.
+        bool seen = false;
+        for (std::size_t j = 0; j < i; ++j) {
+            seen = seen || touched[j] == sq;
+        }
+        if (!seen) {
+            key ^= squareKey(before.figureAt(sq), sq) ^ squareKey(after.figureAt(sq), sq);
+        }
+    }
+    return key ^ stateKey(before) ^ stateKey(after);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ostrel/board/Board.h"
+#include "ostrel/rules/AttackDiagram.h"
+#include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/rules/Attacks.h"
+#include "ostrel/rules/MoveGenerator.h"
+
+namespace ostrel {
+
+// The moves of the side to move under the whole rules of chess, as the generator's list
+// extended: a pawn reaching its last row once for each of the four pieces it may become, and
+// the en passant captures that the board allows after an enemy pawn's double step. The moves
+// are pseudo-legal; a move is legal when the board it leads to passes isLegalAfter. Castling
+// keeps the generator's own tests, which are those of chess.
+class FullRules final {
+  public:
+    // The promotion pieces in the order a pawn's moves list them.
+    static constexpr std::array<char, 4> PROMOTIONS{'q', 'r', 'b', 'n'};
+
+    // Hands each move to visitor(const Move&), which returns false to stop the walk; false
+    // when it was stopped. The generator's order, each promotion expanded in place, then the
+    // en passant captures.
+    template <class Visitor>
+    bool visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor) const;
+    template <class Visitor>
+    bool visitMoves(const Board& board, Visitor& visitor) const {
+        return visitMoves(board, builder.buildAttackDiagram(board), visitor);
+    }
+
+    // Whether the move that led to `after` kept its mover's king safe from attack.
+    static bool isLegalAfter(const Board& after) {
+        return !Attacks::isCheckTo(after.getSets(), ~after.sideToMove());
+    }
+    // Whether the side to move is in check.
+    static bool inCheck(const Board& board) {
+        return Attacks::isCheckTo(board.getSets(), board.sideToMove());
+    }
+    // Whether the side to move has a legal move.
+    bool hasLegalMove(const Board& board) const;
+
+    // The legal move paths of the given length: the standard count of a generator.
+    std::uint64_t perft(const Board& board, int depth) const;
+
+  private:
+    // Turns the generator's moves into the full list.
+    template <class Visitor>
+    class Expander;
+
+    MoveGenerator generator;
+    AttackDiagramBuilder builder;
+};
+
+template <class Visitor>
+class FullRules::Expander {
+  public:
+    Expander(const Board& board, Visitor& visitor)
+        : board(board),
+          visitor(visitor),
+          ownPawn(Figure::code(board.sideToMove(), PieceKind::PAWN)),
+          lastRow(homeRow(~board.sideToMove())) {}
+
+    void piece(int, int figure) { pawn = figure == ownPawn; }
+
+    bool move(int from, int to, int castling) {
+        const Move move(from, to, castling);
+        if (!pawn || to / Board::LEN != lastRow) {
+            return visitor(move);
+        }
+        for (const char letter : PROMOTIONS) {
+            if (!visitor(move.withPromotion(letter))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    const Board& board;
+    Visitor& visitor;
+    int ownPawn;
+    int lastRow;
+    bool pawn = false;
+};
+
+template <class Visitor>
+bool FullRules::visitMoves(const Board& board, const AttackDiagram& diagram,
+                           Visitor& visitor) const {
+    Expander<Visitor> expander(board, visitor);
+    if (!generator.visitMoves(board, diagram, expander)) {
+        return false;
+    }
+    // The own pawns beside the square an enemy pawn has just reached may take it en passant:
+    // the board's rule decides.
+    const std::optional<Move>& last = board.getLastMove();
+    if (!last) {
+        return true;
+    }
+    const int reached = last->getTo();
+    const int ownPawn = Figure::code(board.sideToMove(), PieceKind::PAWN);
+    const int behind = reached + Board::LEN * forward(board.sideToMove());
+    for (const int side : {-1, 1}) {
+        const int file = reached % Board::LEN + side;
+        const int from = reached + side;
+        if (file < 0 || file >= Board::LEN || behind < 0 || behind >= Board::SIZE ||
+            board.figureAt(from) != ownPawn) {
+            continue;
+        }
+        const Move capture(from, behind);
+        if (board.takesEnPassant(capture) && !visitor(capture)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace ostrel
