@@ -1,13 +1,14 @@
 # Runs ostrel-perft at one depth from the initial position and compares its output with the
 # known count: the last line is "total: N", and the twenty root lines add up to it.
-#   cmake -DPERFT=path/to/ostrel-perft -DDEPTH=5 -DEXPECTED=4865351 -P perft_check.cmake
+#   cmake -DPERFT=path/to/ostrel-perft [-DOPTIONS=--full-rules] -DDEPTH=5 -DEXPECTED=4865351
+#         -P perft_check.cmake
 foreach(var PERFT DEPTH EXPECTED)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "perft_check.cmake needs -D${var}=...")
     endif()
 endforeach()
 
-execute_process(COMMAND "${PERFT}" "${DEPTH}"
+execute_process(COMMAND "${PERFT}" ${OPTIONS} "${DEPTH}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "ostrel-perft ${DEPTH} ended with status ${status}: ${err}")

@@ -112,6 +112,13 @@ Board Board::applyGenerated(const Move& generated) const {
     return next;
 }
 
+Board Board::passed() const {
+    Board next(*this);
+    next.whiteToMove = !whiteToMove;
+    next.lastMove.reset();
+    return next;
+}
+
 template <class Squares>
 void Board::playOnto(Board& next, const Move& move) const {
     Squares squares(next);

@@ -108,6 +108,10 @@ class Board final {
     // The same board for a move the generator lists on this board, made without the tests such
     // a move always passes (its squares, en passant).
     Board applyGenerated(const Move& generated) const;
+    // The same pieces and history with the other side to move and no last move, so no en
+    // passant: the board after a pass, which a search tries to learn whether the side to move
+    // is doing well even without moving.
+    Board passed() const;
 
     // Whether the piece sets and the material agree with the piece codes of the squares.
     // Checked after every applied move in debug and sanitizer builds.

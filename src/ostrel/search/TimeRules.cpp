@@ -1,0 +1,29 @@
+#include "ostrel/search/TimeRules.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+TimeRules::Plan TimeRules::plan(const Clock& clock) {
+    if (clock.moveTime) {
+        const std::int64_t limit = std::max<std::int64_t>(1, *clock.moveTime - OVERHEAD);
+        return {limit, limit};
+    }
+    const std::int64_t remaining = clock.remaining.value_or(0);
+    const std::int64_t increment = std::max<std::int64_t>(0, clock.increment);
+    if (remaining <= 0 && increment == 0) {
+        return {DEFAULT_MOVE_TIME, DEFAULT_MOVE_TIME};
+    }
+    // A twentieth of the time left stays in reserve besides the fixed overhead, so that a long
+    // game in little time never runs the clock down to nothing.
+    const std::int64_t available = std::max<std::int64_t>(1, remaining - OVERHEAD - remaining / 20);
+    const int movesToGo =
+        clock.movesToGo > 0 ? std::min(clock.movesToGo, MAX_MOVES_TO_GO) : ESTIMATED_MOVES;
+    // Most of the increment comes back after the move, so most of it can be spent now.
+    const std::int64_t share = available / movesToGo + increment * 3 / 4;
+    const std::int64_t soft = std::max<std::int64_t>(1, std::min(share, available / 2));
+    const std::int64_t hard = std::min(soft * 3, available);
+    return {soft, std::max(soft, hard)};
+}
+
+}  // namespace ostrel

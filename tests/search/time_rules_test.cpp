@@ -1,0 +1,48 @@
+// The time a move may take, for a table of clocks.
+#include <gtest/gtest.h>
+
+#include "ostrel/search/TimeRules.h"
+
+namespace ostrel::test {
+namespace {
+
+TEST(TimeRules, PlansAShareAndNeverMoreThanTheClockHolds) {
+    struct Case {
+        const char* name;
+        TimeRules::Clock clock;
+        std::int64_t soft;
+        std::int64_t hard;
+    };
+    const Case cases[] = {
+        // 60 s for the game: a thirtieth of what is left after the reserve (3 s and 30 ms).
+        {"1 min, no increment", {60000, 0, 0, {}}, 1899, 5697},
+        // Most of the increment is spent on top.
+        {"1 min + 1 s", {60000, 1000, 0, {}}, 2649, 7947},
+        // 40 moves in 1 min, all 40 still to go.
+        {"40 moves in 1 min", {60000, 0, 40, {}}, 1424, 4272},
+        // The last move before the control may take half of what is left.
+        {"last move of the control", {10000, 0, 1, {}}, 4735, 9470},
+        // Little time left: the reserve is kept, so the move is quick.
+        {"300 ms left", {300, 0, 0, {}}, 8, 24},
+        {"40 ms left", {40, 0, 0, {}}, 1, 3},
+        // Little time but an increment: the increment carries the game.
+        {"100 ms + 1 s", {100, 1000, 0, {}}, 32, 65},
+        {"movetime 500", {{}, 0, 0, 500}, 470, 470},
+        {"movetime 10", {{}, 0, 0, 10}, 1, 1},
+        // No usable clock: the fixed time of a move.
+        {"no clock at all", {{}, 0, 0, {}}, 1000, 1000},
+        {"level 40 0 0", {0, 0, 40, {}}, 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        const TimeRules::Plan plan = TimeRules::plan(c.clock);
+        EXPECT_EQ(plan.soft, c.soft) << c.name;
+        EXPECT_EQ(plan.hard, c.hard) << c.name;
+        EXPECT_LE(plan.soft, plan.hard) << c.name;
+        if (c.clock.remaining && *c.clock.remaining > 0) {
+            EXPECT_LT(plan.hard, *c.clock.remaining) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ostrel::test
