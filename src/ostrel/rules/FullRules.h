@@ -30,6 +30,20 @@ class FullRules final {
     bool visitMoves(const Board& board, Visitor& visitor) const {
         return visitMoves(board, builder.buildAttackDiagram(board), visitor);
     }
+    // The same for the moves that take a piece or promote a pawn alone, in the same order.
+    template <class Visitor>
+    bool visitCaptures(const Board& board, Visitor& visitor) const;
+
+    // The board after one of the moves listed here: the generator's moves are applied without
+    // the tests they always pass, en passant captures in full.
+    static Board apply(const Board& board, const Move& move) {
+        const int from = move.getFrom();
+        const int to = move.getTo();
+        const bool enPassant =
+            (from - to) % Board::LEN != 0 && board.figureAt(to) == Figure::NONE &&
+            board.figureAt(from) == Figure::code(board.sideToMove(), PieceKind::PAWN);
+        return enPassant ? board.applyMove(move) : board.applyGenerated(move);
+    }
 
     // Whether the move that led to `after` kept its mover's king safe from attack.
     static bool isLegalAfter(const Board& after) {
@@ -46,17 +60,22 @@ class FullRules final {
     std::uint64_t perft(const Board& board, int depth) const;
 
   private:
-    // Turns the generator's moves into the full list.
-    template <class Visitor>
+    // Turns the generator's moves into the full list, or into its captures and promotions.
+    template <class Visitor, bool Captures>
     class Expander;
+    // Hands the en passant captures to the visitor.
+    template <class Visitor>
+    static bool visitEnPassant(const Board& board, Visitor& visitor);
 
     MoveGenerator generator;
     AttackDiagramBuilder builder;
 };
 
-template <class Visitor>
+template <class Visitor, bool Captures>
 class FullRules::Expander {
   public:
+    static constexpr bool CAPTURES_ONLY = Captures;
+
     Expander(const Board& board, Visitor& visitor)
         : board(board),
           visitor(visitor),
@@ -89,10 +108,19 @@ class FullRules::Expander {
 template <class Visitor>
 bool FullRules::visitMoves(const Board& board, const AttackDiagram& diagram,
                            Visitor& visitor) const {
-    Expander<Visitor> expander(board, visitor);
-    if (!generator.visitMoves(board, diagram, expander)) {
-        return false;
-    }
+    Expander<Visitor, false> expander(board, visitor);
+    return generator.visitMoves(board, diagram, expander) && visitEnPassant(board, visitor);
+}
+
+template <class Visitor>
+bool FullRules::visitCaptures(const Board& board, Visitor& visitor) const {
+    Expander<Visitor, true> expander(board, visitor);
+    return generator.visitMoves(board, builder.buildAttackDiagram(board), expander) &&
+           visitEnPassant(board, visitor);
+}
+
+template <class Visitor>
+bool FullRules::visitEnPassant(const Board& board, Visitor& visitor) {
     // The own pawns beside the square an enemy pawn has just reached may take it en passant:
     // the board's rule decides.
     const std::optional<Move>& last = board.getLastMove();

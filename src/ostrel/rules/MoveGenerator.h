@@ -123,6 +123,18 @@ class MoveGenerator final {
     template <class Visitor>
     bool visitMoves(const Board& board, const AttackDiagram& diagram, Visitor& visitor) const;
 
+    // A visitor that declares `static constexpr bool CAPTURES_ONLY = true` is handed only the
+    // moves that take a piece or bring a pawn to its last row, in the same order: what a search
+    // past its horizon looks at.
+    template <class Sink>
+    static constexpr bool capturesOnly() {
+        if constexpr (requires { Sink::CAPTURES_ONLY; }) {
+            return Sink::CAPTURES_ONLY;
+        } else {
+            return false;
+        }
+    }
+
   private:
     // The working state of one generation.
     struct Generation {
@@ -215,7 +227,7 @@ inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int 
     if (lastDirection > generator_detail::ROOK_DIRECTIONS) {
         reach |= AttackTables::bishop(start, occupied);
     }
-    reach &= ~g.ownPieces;
+    reach &= capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
     // A slider hemmed in by its own pieces has no direction to walk.
     if (reach == 0) {
         return true;
@@ -248,10 +260,10 @@ template <class Sink>
 inline bool MoveGenerator::addKnightMoves(const Generation& g, Sink& sink, int start) {
     const generator_detail::Steps& steps =
         generator_detail::TABLES.knight[static_cast<std::size_t>(start)];
+    const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
     for (std::size_t k = 0; k < steps.length; ++k) {
         const int target = steps.squares[k];
-        if ((g.ownPieces & squareBit(target)) == 0 &&
-            !sink.move(start, target, Move::NO_CASTLING)) {
+        if ((allowed & squareBit(target)) != 0 && !sink.move(start, target, Move::NO_CASTLING)) {
             return false;
         }
     }
@@ -262,12 +274,15 @@ template <class Sink>
 bool MoveGenerator::addKingMoves(const Generation& g, Sink& sink, int start) {
     const generator_detail::Steps& steps =
         generator_detail::TABLES.king[static_cast<std::size_t>(start)];
+    const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
     for (std::size_t k = 0; k < steps.length; ++k) {
         const int target = steps.squares[k];
-        if ((g.ownPieces & squareBit(target)) == 0 &&
-            !sink.move(start, target, Move::NO_CASTLING)) {
+        if ((allowed & squareBit(target)) != 0 && !sink.move(start, target, Move::NO_CASTLING)) {
             return false;
         }
+    }
+    if constexpr (capturesOnly<Sink>()) {
+        return true;
     }
     if (canCastleShort(g, start) && !sink.move(start, start + 2, Move::CASTLING_SHORT)) {
         return false;
@@ -282,7 +297,9 @@ inline bool MoveGenerator::addPawnMoves(const Generation& g, Sink& sink, int sta
     const generator_detail::PawnSteps& p =
         generator_detail::TABLES.pawn[sideIndex(g.own)][static_cast<std::size_t>(start)];
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
-    if ((occupied & squareBit(p.push)) == 0) {
+    // Of the straight steps only a promotion is wanted when only captures are.
+    const bool promotes = p.push / Board::LEN == homeRow(~g.own);
+    if ((occupied & squareBit(p.push)) == 0 && (!capturesOnly<Sink>() || promotes)) {
         if (!sink.move(start, p.push, Move::NO_CASTLING)) {
             return false;
         }

@@ -157,7 +157,11 @@ bool DeepSearch::mustStop() {
 }
 
 double DeepSearch::evaluate(const Board& board) {
-    return evaluator.evaluate(board, builder.buildAttackDiagram(board));
+    // The evaluator's own score of the board, read from its sets without a diagram.
+    const PieceSets& sets = board.getSets();
+    return AdvancedEvaluator::score(sets, Attacks::attackTotal(sets, Color::WHITE),
+                                    Attacks::attackTotal(sets, Color::BLACK),
+                                    board.getHistoryBits(), board.getWhiteToMove());
 }
 
 bool DeepSearch::repeats(int ply) const {
@@ -207,7 +211,7 @@ DeepSearch::Result DeepSearch::search(const Board& root, std::span<const Board> 
     Frame& f = frames->plies[0];
     f.count = 0;
     auto collect = [&](const Move& m) {
-        if (FullRules::isLegalAfter(root.applyMove(m))) {
+        if (FullRules::isLegalAfter(FullRules::apply(root, m))) {
             f.moves[f.count++] = code(m);
         }
         return true;
@@ -256,7 +260,7 @@ bool DeepSearch::searchRoot(const Board& root, std::uint64_t key, int depth, Lis
     Line line;
     for (std::size_t i = 0; i < f.count; ++i) {
         const Move move = decode(f.moves[i]);
-        const Board child = root.applyMove(move);
+        const Board child = FullRules::apply(root, move);
         const std::uint64_t childKey = PositionKey::after(key, root, move, child);
         frames->keys[gameKeys + 1] = childKey;
         frames->clocks[gameKeys + 1] = irreversible(root, child) ? 0 : frames->clocks[gameKeys] + 1;
@@ -427,7 +431,7 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
         std::swap(f.scores[i], f.scores[pick]);
         const std::uint16_t c = f.moves[i];
         const Move move = decode(c);
-        const Board child = board.applyMove(move);
+        const Board child = FullRules::apply(board, move);
         if (!FullRules::isLegalAfter(child)) {
             continue;
         }
@@ -517,8 +521,7 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
     auto collect = [&](const Move& m) {
         const int victim = board.figureAt(m.getTo());
         const bool capture = victim != Figure::NONE || board.takesEnPassant(m);
-        if (inCheck || (capture && (m.getPromotion() == 0 || m.getPromotion() == 'q')) ||
-            m.getPromotion() == 'q') {
+        if (inCheck || m.getPromotion() == 0 || m.getPromotion() == 'q') {
             f.moves[f.count] = code(m);
             f.scores[f.count] =
                 (victim == Figure::NONE ? (capture ? 1 : 9) : orderValue(victim)) * 64 -
@@ -527,7 +530,11 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
         }
         return true;
     };
-    rules.visitMoves(board, collect);
+    if (inCheck) {
+        rules.visitMoves(board, collect);
+    } else {
+        rules.visitCaptures(board, collect);
+    }
     int legal = 0;
     for (std::size_t i = 0; i < f.count; ++i) {
         std::size_t pick = i;
@@ -536,7 +543,7 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
         }
         std::swap(f.moves[i], f.moves[pick]);
         std::swap(f.scores[i], f.scores[pick]);
-        const Board child = board.applyMove(decode(f.moves[i]));
+        const Board child = FullRules::apply(board, decode(f.moves[i]));
         if (!FullRules::isLegalAfter(child)) {
             continue;
         }

@@ -151,8 +151,6 @@ class DeepSearch final {
     std::chrono::milliseconds elapsed() const;
 
     FullRules rules;
-    AttackDiagramBuilder builder;
-    AdvancedEvaluator evaluator;
     TranspositionTable table;
     Switches switches;
     std::unique_ptr<Frames> frames;
