@@ -18,47 +18,11 @@
 #include "ostrel/protocol/ProtocolChoice.h"
 #include "ostrel/protocol/UciOstrel.h"
 #include "ostrel/protocol/WinBoardOstrel.h"
+#include "support/ChoiceSession.h"
 #include "support/OutputLines.h"
 
 namespace ostrel::test {
 namespace {
-
-// A UCI session as the engine starts one: the choice of protocol, then the UCI driver.
-class Session {
-  public:
-    Session() : choice(out, [this](bool countLines) { return makeStrategy(countLines); }) {}
-
-    // Handles one line and returns the lines written meanwhile, without their CR LF.
-    std::vector<std::string> send(std::string_view line, bool goOn = true) {
-        const std::size_t before = out.str().size();
-        EXPECT_EQ(choice.process(std::string(line) + "\n"), goOn) << line;
-        const std::string written = out.str().substr(before);
-        EXPECT_TRUE(written.empty() || written.ends_with("\r\n")) << written;
-        return splitCrLf(written);
-    }
-
-    const Board& board() const { return choice.getUci()->getBoard(); }
-    std::uint64_t nodes() const { return strategy->getNodesSearched(); }
-
-    std::ostringstream out;
-    ProtocolChoice choice;
-    Strategy* strategy = nullptr;
-    // Replaces the search when set.
-    std::unique_ptr<Strategy> replacement;
-
-  private:
-    std::unique_ptr<Strategy> makeStrategy(bool countLines) {
-        std::unique_ptr<Strategy> made =
-            replacement ? std::move(replacement) : ProtocolChoice::newSearch(out, countLines);
-        strategy = made.get();
-        return made;
-    }
-};
-
-// A session after "uci".
-struct UciSession : Session {
-    UciSession() { send("uci"); }
-};
 
 // "info depth 4 score S nodes N[ pv M]": the score text and the node count.
 struct Info {
@@ -123,6 +87,31 @@ TEST(UciOstrel, RejectsMalformedLinesAndChangesNothing) {
         {"setoption", "setoption takes name"},
         {"setoption value 1", "setoption takes name"},
         {"register", "register takes later"},
+    };
+    UciSession s;
+    s.send("position startpos moves e2e4 e7e5");
+    const std::string board = s.board().toString();
+    const std::uint64_t nodes = s.nodes();
+    for (const Case& c : cases) {
+        const std::vector<std::string> reply = s.send(c.line);
+        ASSERT_EQ(reply.size(), 1U) << c.line << ": " << testing::PrintToString(reply);
+        EXPECT_TRUE(reply[0].starts_with("info string " + std::string(c.reason)))
+            << c.line << ": " << reply[0];
+        EXPECT_TRUE(reply[0].ends_with(c.line)) << reply[0];
+        EXPECT_EQ(s.board().toString(), board) << c.line;
+        EXPECT_TRUE(s.board().getWhiteToMove()) << c.line;
+        EXPECT_EQ(s.nodes(), nodes) << c.line;
+    }
+}
+
+// A refused "position" line gets one "info string" line naming what is wrong, and leaves no
+// position: "go" then answers "bestmove 0000" without a search, until a position is accepted.
+TEST(UciOstrel, RefusedPositionLeavesNoPosition) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
         {"position", "position takes startpos or fen"},
         {"position e2e4", "position takes startpos or fen"},
         {"position startpos e2e4", "expected moves after the position"},
@@ -140,27 +129,36 @@ TEST(UciOstrel, RejectsMalformedLinesAndChangesNothing) {
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
          "illegal position"},
         {"position fen 8/P7/8/8/8/8/k7/7K w - - 0 1 moves a7a8k", "not a legal move here: a7a8k"},
-        {"go depth", "depth takes a whole number"},
-        {"go wtime x", "wtime takes a whole number"},
-        {"go movetime 99999999999999999999", "movetime takes a whole number"},
-        {"go movetime 1000000000000000000", "movetime takes a whole number"},
-        {"go foo", "unknown argument of go: foo"},
-        {"go searchmoves e2e4", "unknown argument of go: searchmoves"},
     };
     UciSession s;
-    s.send("position startpos moves e2e4 e7e5");
-    const std::string board = s.board().toString();
-    const std::uint64_t nodes = s.nodes();
+    const std::string noPosition =
+        "info string no position to search, as the last position line was refused: go";
     for (const Case& c : cases) {
+        s.send("position startpos moves e2e4 e7e5");
+        const std::uint64_t nodes = s.nodes();
         const std::vector<std::string> reply = s.send(c.line);
         ASSERT_EQ(reply.size(), 1U) << c.line << ": " << testing::PrintToString(reply);
         EXPECT_TRUE(reply[0].starts_with("info string " + std::string(c.reason)))
             << c.line << ": " << reply[0];
         EXPECT_TRUE(reply[0].ends_with(c.line)) << reply[0];
-        EXPECT_EQ(s.board().toString(), board) << c.line;
-        EXPECT_TRUE(s.board().getWhiteToMove()) << c.line;
+        EXPECT_FALSE(s.choice.getUci()->getBoard().has_value()) << c.line;
+        // Neither "ucinewgame" nor "isready" brings a position back; "go infinite" holds its
+        // reply for "stop" as ever.
+        EXPECT_TRUE(s.send("ucinewgame").empty());
+        EXPECT_EQ(s.send("isready"), std::vector<std::string>{"readyok"});
+        EXPECT_EQ(s.send("go"), (std::vector<std::string>{noPosition, "bestmove 0000"}));
+        EXPECT_EQ(s.send("go infinite"), std::vector<std::string>{noPosition + " infinite"});
+        EXPECT_EQ(s.send("stop"), std::vector<std::string>{"bestmove 0000"});
         EXPECT_EQ(s.nodes(), nodes) << c.line;
     }
+    // The next accepted position is searched.
+    EXPECT_TRUE(s.send("position startpos").empty());
+    EXPECT_EQ(s.send("go").back(), "bestmove e2e4");
+    // A reason that quotes the FEN's text quotes it escaped once.
+    EXPECT_EQ(s.send("position fen 8/8/8/8/8/8/8/\xe9 w - - 0 1"),
+              std::vector<std::string>{"info string illegal position (the placement holds "
+                                       "\"\\xe9\", which is neither a piece letter nor a digit "
+                                       "1-8): position fen 8/8/8/8/8/8/8/\\xe9 w - - 0 1"});
 }
 
 TEST(UciOstrel, SearchesTheInitialPositionBeforeAnyPosition) {
@@ -315,17 +313,33 @@ TEST(UciOstrel, ScoresInCentipawnsOrMateDistances) {
     }
 }
 
-// The first non-empty line decides, and only "uci" itself (trimmed) makes a UCI session. A UCI
-// session writes no identity numbers and no node count lines.
+// The first non-empty line decides by its first word: a command only UCI has makes a UCI
+// session. A UCI session writes no identity numbers and no node count lines.
 TEST(ProtocolChoice, TakesTheFirstNonEmptyLine) {
     struct Case {
         std::vector<const char*> lines;
         bool uci;
     };
     const Case cases[] = {
-        {{"uci"}, true},         {{"", " \t", "uci"}, true}, {{" uci\r"}, true},
-        {{"xboard"}, false},     {{"new"}, false},           {{"uci x"}, false},
-        {{"ucinewgame"}, false}, {{"UCI"}, false},           {{"isready", "uci"}, false},
+        {{"uci"}, true},
+        {{"", " \t", "uci"}, true},
+        {{" uci\r"}, true},
+        {{"uci x"}, true},
+        {{"ucinewgame"}, true},
+        {{"isready", "uci"}, true},
+        {{"setoption name Hash value 32", "isready"}, true},
+        {{"position startpos"}, true},
+        {{"register later"}, true},
+        {{"debug off"}, true},
+        {{"\tdebug\ton"}, true},
+        {{"xboard"}, false},
+        {{"new"}, false},
+        {{"UCI"}, false},
+        {{"ucix"}, false},
+        {{"protover 2"}, false},
+        {{"go"}, false},
+        {{"stop"}, false},
+        {{"e2e4 uci"}, false},
     };
     for (const Case& c : cases) {
         Session s;

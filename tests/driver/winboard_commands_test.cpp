@@ -147,7 +147,7 @@ TEST(WinBoardOstrel, EditModeSetsUpAPositionSquareBySquare) {
     }
     const std::string before = d.identity();
     for (const char* line : {"edit\n", "#\n", "Ke1\n", "Rh1\n", "Ra1\n", "Pe4\n", "Pd2\r\n",
-                             "xd2\n", "c\n", "Ke8\n", "Rh8\n", "Ra8\n", "xa8\n", "pe5\n"}) {
+                             "xd2\n", "c\n", "Ke8\n", "Rh8\n", "Ra8\n", "xa8\n", "Pe5\n"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(linesMatch(d.send(line), {}));
         EXPECT_TRUE(d.driver->getEditing());

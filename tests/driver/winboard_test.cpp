@@ -27,12 +27,20 @@ TEST(WinBoardOstrel, WritesTheRepliesOfEachKindOfLine) {
     const std::optional<std::string> none;
     const Case cases[] = {
         {"move, engine replies", {"new"}, "e2e4\n", {"e7e5"}, {ID, COUNT_LINE, "move e7e5", ID}},
-        {"move, engine resigns", {"new"}, "e2e4\n", {none}, {ID, COUNT_LINE, "resign"}},
+        {"move, engine resigns",
+         {"new"},
+         "e2e4\n",
+         {none},
+         {ID, COUNT_LINE, "resign", "1-0 {Black resigns}"}},
         {"move in force mode", {"new", "force"}, "e2e4\n", {}, {ID}},
         {"illegal move", {"new"}, "e2e5\n", {"e7e6"}, {ID, COUNT_LINE, "move e7e6", ID}},
         {"five-character move", {"new", "force"}, "e2e4x\n", {}, {ID}},
         {"go, engine moves", {"new"}, "go\n", {"e2e4"}, {COUNT_LINE, "move e2e4", ID}},
-        {"go, engine resigns", {"new"}, "go\n", {none}, {COUNT_LINE, "resign"}},
+        {"go, engine resigns",
+         {"new"},
+         "go\n",
+         {none},
+         {COUNT_LINE, "resign", "0-1 {White resigns}"}},
         {"go in force mode", {"new", "force"}, "go\n", {"e2e4"}, {COUNT_LINE, "move e2e4", ID}},
         {"print", {"new"}, "print\n", {}, {INITIAL_BOARD_TEXT}},
         {"print without a board", {}, "print\n", {}, {"null"}},
@@ -162,7 +170,7 @@ TEST(WinBoardOstrel, NewResetsTheBoardAndEndsForceMode) {
 TEST(WinBoardOstrel, ResignLeavesTheBoardAndAnswersTheNextMove) {
     Driver d({std::nullopt, "g8f6"});
     d.send("new\n");
-    EXPECT_TRUE(linesMatch(d.send("e2e4\n"), {ID, COUNT_LINE, "resign"}));
+    EXPECT_TRUE(linesMatch(d.send("e2e4\n"), {ID, COUNT_LINE, "resign", "1-0 {Black resigns}"}));
     EXPECT_EQ(d.boardText(), afterMoves({"e2e4"}).toString());
     EXPECT_FALSE(d.driver->getForceModeOn());
     // White plays on for the opponent; the engine answers for Black again.

@@ -68,6 +68,8 @@ TEST(SelfPlay, HundredGoLinesGiveOnlyValidMoves) {
         if (reply == "resign") {
             // The game is over: the side to move has no valid move left.
             EXPECT_FALSE(hasValidMove(board, validator)) << board.toString();
+            EXPECT_EQ(next(),
+                      board.getWhiteToMove() ? "0-1 {White resigns}" : "1-0 {Black resigns}");
             continue;
         }
         ASSERT_EQ(reply.rfind("move ", 0), 0u) << reply;

@@ -46,16 +46,22 @@ bool winBoardMovesMatch(const std::string& output,
     return linesStarting(output, "move ") == expected;
 }
 
-// The UCI driver writes one "bestmove" per search, in order: the search's move when it returned
-// one. The last may still be held back by "go infinite" at the end of the input.
+// The UCI driver writes one "info depth" line per search, in order, whose principal variation
+// starts with the search's move when it returned one. ("go" without a position writes a
+// "bestmove" line but searches nothing.)
 bool uciMovesMatch(const std::string& output,
                    const std::vector<std::optional<std::string>>& moves) {
-    const std::vector<std::string> written = linesStarting(output, "bestmove ");
+    const std::vector<std::string> written = linesStarting(output, "info depth ");
     if (written.size() > moves.size() || written.size() + 1 < moves.size()) {
         return false;
     }
     for (std::size_t i = 0; i < written.size(); ++i) {
-        if (moves[i] && written[i] != "bestmove " + *moves[i]) {
+        if (!moves[i]) {
+            continue;
+        }
+        const std::size_t pv = written[i].find(" pv ");
+        if (pv == std::string::npos ||
+            !(written[i].substr(pv + 4) + " ").starts_with(*moves[i] + " ")) {
             return false;
         }
     }
@@ -202,7 +208,9 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
         if (!uciMovesMatch(result.output, moves)) {
             sink("the driver's bestmove lines differ from the moves the search returned");
         }
-        checkFinalBoard(choice.getUci()->getBoard(), sink);
+        if (choice.getUci()->getBoard()) {
+            checkFinalBoard(*choice.getUci()->getBoard(), sink);
+        }
     } else {
         if (!winBoardMovesMatch(result.output, moves)) {
             sink("the driver's move lines differ from the moves the search returned");

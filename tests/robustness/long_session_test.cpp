@@ -86,6 +86,10 @@ bool searchOnce(EngineSession& engine, LineReader& lines, Board& board, std::uin
         return false;
     }
     if (*reply == "resign") {
+        // The result line follows, for the side that resigned.
+        const std::optional<std::string> result = lines.next();
+        EXPECT_EQ(result.value_or("nothing"),
+                  board.getWhiteToMove() ? "0-1 {White resigns}" : "1-0 {Black resigns}");
         return false;
     }
     if (reply->rfind("move ", 0) != 0) {
@@ -275,7 +279,7 @@ TEST(LongSession, UciGamesWithBadLinesBetween) {
     }
     const std::vector<std::string> badLines = {std::string("\0\0gox\0", 6),
                                                "\xff\xfe\x01",
-                                               "go foo",
+                                               "stop now",
                                                "position startpos moves z9z9",
                                                "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
                                                std::string(70000, 'p'),

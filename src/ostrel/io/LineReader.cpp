@@ -3,28 +3,42 @@
 #include <cerrno>
 #include <system_error>
 
+#ifndef _WIN32
+#include "ostrel/io/Descriptor.h"
+#endif
+
 namespace ostrel {
 
-LineReader::LineReader(std::FILE* input, std::size_t maxLine) : input(input), maxLine(maxLine) {}
+namespace {
+
+// Bytes read from a descriptor at a time.
+constexpr std::size_t CHUNK = 4096;
+
+}  // namespace
+
+LineReader::LineReader(std::FILE* input, std::size_t maxLine) : input(input), maxLine(maxLine) {
+#ifndef _WIN32
+    fd = ::fileno(input);
+#endif
+}
 
 bool LineReader::next(const Sink& sink) {
     kept.clear();
     spill.clear();
     overflowed = false;
+    word.clear();
+    wordEnded = false;
     bool any = false;
     for (;;) {
-        const int c = std::getc(input);
+        const int c = nextByte();
         if (c == EOF) {
-            if (std::ferror(input) != 0) {
-                throw std::system_error(errno, std::generic_category(),
-                                        "read error on standard input");
-            }
             if (any) {
                 sink(overflowed ? spill : kept, true);
             }
             return any;
         }
         any = true;
+        noteWord(static_cast<char>(c));
         if (!overflowed && (kept.size() < maxLine || c == '\n')) {
             kept += static_cast<char>(c);
         } else {
@@ -43,6 +57,38 @@ bool LineReader::next(const Sink& sink) {
             sink(overflowed ? spill : kept, true);
             return true;
         }
+    }
+}
+
+int LineReader::nextByte() {
+#ifndef _WIN32
+    if (fd >= 0) {
+        if (bufferPos == buffer.size()) {
+            buffer.resize(CHUNK);
+            buffer.resize(Descriptor::readSome(fd, buffer.data(), CHUNK));
+            bufferPos = 0;
+            if (buffer.empty()) {
+                return EOF;
+            }
+        }
+        return static_cast<unsigned char>(buffer[bufferPos++]);
+    }
+#endif
+    const int c = std::getc(input);
+    if (c == EOF && std::ferror(input) != 0) {
+        throw std::system_error(errno, std::generic_category(), "read error on standard input");
+    }
+    return c;
+}
+
+void LineReader::noteWord(char c) {
+    if (wordEnded) {
+        return;
+    }
+    if (static_cast<unsigned char>(c) <= 32) {
+        wordEnded = !word.empty();
+    } else if (word.size() < MAX_WORD) {
+        word += c;
     }
 }
 

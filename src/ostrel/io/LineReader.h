@@ -11,7 +11,12 @@ namespace ostrel {
 // Reads the lines of a C stream, each ended by a line feed, with memory bounded whatever a
 // line's length: it keeps at most a fixed number of bytes of each line, while every received
 // byte, the rest of an over-long line included, still passes through the sink (the log) as it
-// streams in. Drivers of every protocol read their input through this.
+// streams in. It also notes the first word of every line, however far into the line it
+// stands. Drivers of every protocol read their input through this.
+//
+// On POSIX systems a stream with a file descriptor (standard input) is read through the
+// descriptor itself, with Descriptor::readSome: an interrupted read is made again and a
+// non-blocking one waits for input, so only the end of input ends the lines.
 class LineReader final {
   public:
     // How many bytes a line may hold before its line feed: far above any protocol line.
@@ -34,9 +39,26 @@ class LineReader final {
     const std::string& text() const { return kept; }
     // Whether the line held more than maxLine bytes before its line feed.
     bool tooLong() const { return overflowed; }
+    // The first run of characters above code 32 in the whole line, even when it lies past the
+    // kept bytes; only its first MAX_WORD bytes when it is longer. Empty for a line of blanks.
+    const std::string& firstWord() const { return word; }
+
+    // How many bytes of a line's first word are noted: more than any command's name has.
+    static constexpr std::size_t MAX_WORD = 32;
 
   private:
+    // The next byte of the input, or EOF.
+    int nextByte();
+    // Notes a byte of the line for its first word.
+    void noteWord(char c);
+
     std::FILE* input;
+    // The stream's descriptor when it is read through it, else -1.
+    int fd = -1;
+    std::string buffer;
+    std::size_t bufferPos = 0;
+    std::string word;
+    bool wordEnded = false;
     std::size_t maxLine;
     std::string kept;
     // The bytes past `kept` of an over-long line, waiting for the sink; at most maxLine long.

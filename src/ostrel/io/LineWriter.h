@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string_view>
 
@@ -13,6 +14,8 @@ class LineWriter final {
     explicit LineWriter(std::ostream& out) : out(&out) {}
 
     void writeLine(std::string_view text) const;
+    // Writes the lines, each ended by CR LF, in one flush: a reader sees them together.
+    void writeLines(std::initializer_list<std::string_view> texts) const;
 
   private:
     std::ostream* out;

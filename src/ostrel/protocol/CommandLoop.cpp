@@ -42,7 +42,7 @@ int CommandLoop::run(std::FILE* input, LineHandler& handler, std::size_t maxLine
 
 bool CommandLoop::handle(const LineReader& reader, LineHandler& handler) {
     if (reader.tooLong()) {
-        handler.refuseLongLine(reader.text());
+        handler.refuseLongLine(reader.text(), reader.firstWord());
         return true;
     }
     currentLine = reader.text();

@@ -12,8 +12,9 @@ class LineHandler {
     // Handles one received line, its line feed included; false when the engine is to end.
     virtual bool process(std::string_view line) = 0;
 
-    // Answers a line too long to keep, of which `start` is the kept beginning; nothing changes.
-    virtual void refuseLongLine(std::string_view start) = 0;
+    // Answers a line too long to keep, of which `start` is the kept beginning and `firstWord`
+    // the first word of the whole line; nothing changes.
+    virtual void refuseLongLine(std::string_view start, std::string_view firstWord) = 0;
 
     // Writes one line of the report of a failure that ended the command loop, in the form the
     // protocol gives a diagnostic.

@@ -1,7 +1,5 @@
 #include "ostrel/protocol/PositionEditor.h"
 
-#include <cctype>
-
 namespace ostrel {
 
 PositionEditor::PositionEditor(const Board& start) : whiteToMove(start.getWhiteToMove()) {
@@ -23,11 +21,10 @@ bool PositionEditor::apply(std::string_view line) {
         return false;
     }
     const std::optional<int> sq = Position::fromName(line.substr(1));
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-    const bool empties = upper == 'X';
-    // The upper-case letters are White's.
-    const int whitePiece = Figure::fromChar(upper);
-    if (!sq || (!empties && whitePiece == Figure::NONE)) {
+    const bool empties = line[0] == 'x';
+    // The upper-case letters are White's; the current colour decides the piece's.
+    const int whitePiece = Figure::fromChar(line[0]);
+    if (!sq || (!empties && Figure::getColor(whitePiece) != 1)) {
         return false;
     }
     letters[static_cast<std::size_t>(*sq)] =

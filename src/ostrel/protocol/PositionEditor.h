@@ -12,8 +12,9 @@ namespace ostrel {
 // The position set up square by square in the protocol's edit mode. It starts from a board's
 // pieces and side to move and takes the edit lines: "#" empties the board, a piece letter and a
 // square ("Pe4") puts a piece of the current colour there, "x" and a square ("xe4") empties it,
-// and "c" switches the current colour, which is white at first. The piece letters are KQRBNP
-// in either case. The side to move is never changed.
+// and "c" switches the current colour, which is white at first. The piece letters are exactly
+// KQRBNP, and "x" exactly that letter, as the protocol sends them. The side to move is never
+// changed.
 class PositionEditor final {
   public:
     explicit PositionEditor(const Board& start);

@@ -4,7 +4,13 @@
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "ostrel/io/DescriptorOutput.h"
+#endif
 #include "ostrel/io/LineText.h"
 #include "ostrel/io/LogFile.h"
 #include "ostrel/io/Platform.h"
@@ -24,8 +30,14 @@ int ProtocolChoice::main(int /*argc*/, char** /*argv*/) {
     if (!warning.empty()) {
         std::cerr << "ostrel: warning: " << warning << std::endl;
     }
-    ProtocolChoice choice(std::cout,
-                          [](bool countLines) { return newSearch(std::cout, countLines); });
+#ifdef _WIN32
+    std::ostream& out = std::cout;
+#else
+    // Every line goes out whole, whatever the parent made of the pipe.
+    DescriptorOutput buffer(STDOUT_FILENO);
+    std::ostream out(&buffer);
+#endif
+    ProtocolChoice choice(out, [&out](bool countLines) { return newSearch(out, countLines); });
     CommandLoop loop(std::move(log));
     return loop.run(stdin, choice);
 }
@@ -44,18 +56,25 @@ ProtocolChoice::ProtocolChoice(std::ostream& out, StrategyFactory makeStrategy)
     : out(out), makeStrategy(std::move(makeStrategy)) {}
 
 bool ProtocolChoice::process(std::string_view line) {
-    if (!driver && LineText::trim(line).empty()) {
-        return true;
+    if (!driver) {
+        const std::vector<std::string_view> words = LineText::words(line);
+        if (words.empty()) {
+            return true;
+        }
+        choose(words.front());
     }
-    choose(line);
     return driver->process(line);
 }
 
-void ProtocolChoice::choose(std::string_view firstLine) {
+void ProtocolChoice::choose(std::string_view firstWord) {
     if (driver) {
         return;
     }
-    if (LineText::trim(firstLine) == "uci") {
+    bool uciWord = false;
+    for (const std::string_view word : UCI_FIRST_WORDS) {
+        uciWord = uciWord || firstWord == word;
+    }
+    if (uciWord) {
         auto chosen = std::make_unique<UciOstrel>(makeStrategy(false), out);
         uci = chosen.get();
         driver = std::move(chosen);
@@ -66,10 +85,12 @@ void ProtocolChoice::choose(std::string_view firstLine) {
     }
 }
 
-void ProtocolChoice::refuseLongLine(std::string_view start) {
-    // Such a line is not "uci": it starts a WinBoard session.
-    choose(start);
-    driver->refuseLongLine(start);
+void ProtocolChoice::refuseLongLine(std::string_view start, std::string_view firstWord) {
+    if (!driver && firstWord.empty()) {
+        return;
+    }
+    choose(firstWord);
+    driver->refuseLongLine(start, firstWord);
 }
 
 void ProtocolChoice::writeDiagnostic(std::string_view text) {

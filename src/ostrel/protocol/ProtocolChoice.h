@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -15,9 +16,12 @@ class UciOstrel;
 class WinBoardOstrel;
 
 // The engine's entry, and the choice of protocol that comes before any driver: a session whose
-// first non-empty line is "uci" (trimmed) is a UCI session from then on; any other first line
-// starts a WinBoard session, which handles that line as its first. The empty lines before the
-// choice do nothing in either protocol.
+// first non-empty line starts with a command only UCI has (UCI_FIRST_WORDS: GUIs such as Scid
+// send "setoption" and "isready" before "uci") is a UCI session from then on; any other first
+// line starts a WinBoard session. Either driver then handles that line as its first. The line
+// is judged by its first word, even when the line is too long to keep and the word lies past
+// its kept bytes. The empty lines before the choice, over-long ones too, do nothing in either
+// protocol.
 class ProtocolChoice final : public LineHandler {
   public:
     // Builds the strategy of the chosen session. `countLines`: whether the search writes its
@@ -30,10 +34,14 @@ class ProtocolChoice final : public LineHandler {
     // The engine's own search, writing its node count lines to `out` when asked to.
     static std::unique_ptr<Strategy> newSearch(std::ostream& out, bool countLines);
 
+    // The first words that start a UCI session.
+    static constexpr std::array<std::string_view, 7> UCI_FIRST_WORDS{
+        "uci", "isready", "setoption", "ucinewgame", "position", "register", "debug"};
+
     ProtocolChoice(std::ostream& out, StrategyFactory makeStrategy);
 
     bool process(std::string_view line) override;
-    void refuseLongLine(std::string_view start) override;
+    void refuseLongLine(std::string_view start, std::string_view firstWord) override;
     // Written by the chosen driver; before the choice, as it stands.
     void writeDiagnostic(std::string_view text) override;
 
@@ -42,8 +50,9 @@ class ProtocolChoice final : public LineHandler {
     const UciOstrel* getUci() const { return uci; }
 
   private:
-    // Builds the driver the first non-empty line asks for, unless one was chosen.
-    void choose(std::string_view firstLine);
+    // Builds the driver that the first word of the first non-empty line asks for, unless one
+    // was chosen.
+    void choose(std::string_view firstWord);
 
     std::ostream& out;
     StrategyFactory makeStrategy;

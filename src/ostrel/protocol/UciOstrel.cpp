@@ -31,6 +31,12 @@ bool isOneOf(std::string_view word, std::span<const std::string_view> list) {
     return false;
 }
 
+// Whether the word is one of the arguments of "go", which ends the value list before it.
+bool isGoArgument(std::string_view word) {
+    return isOneOf(word, NUMBER_ARGUMENTS) || isOneOf(word, FLAG_ARGUMENTS) ||
+           word == "searchmoves";
+}
+
 }  // namespace
 
 UciOstrel::UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
@@ -87,7 +93,9 @@ bool UciOstrel::bare(std::string_view command) {
     } else if (command == "isready") {
         // Every earlier line has been handled by now: nothing runs in the background.
         out.writeLine("readyok");
-    } else if (command == "ucinewgame") {
+    } else if (command == "ucinewgame" && board) {
+        // A new game starts at the initial position; after a refused position line the engine
+        // holds none until a position is accepted.
         board = Board();
     } else if (command == "stop" || (command == "ponderhit" && heldForPonder)) {
         release();
@@ -95,7 +103,7 @@ bool UciOstrel::bare(std::string_view command) {
     return true;
 }
 
-void UciOstrel::refuseLongLine(std::string_view start) {
+void UciOstrel::refuseLongLine(std::string_view start, std::string_view /*firstWord*/) {
     out.writeLine("info string line too long: " + ReplyText::echoCut(LineText::trim(start)));
 }
 
@@ -110,9 +118,13 @@ void UciOstrel::identify() {
 }
 
 void UciOstrel::position(std::string_view text, Words args) {
+    board = readPosition(text, args);
+}
+
+std::optional<Board> UciOstrel::readPosition(std::string_view text, Words args) {
     if (args.empty() || (args[0] != "startpos" && args[0] != "fen")) {
         reject("position takes startpos or fen", text);
-        return;
+        return std::nullopt;
     }
     std::size_t next = 1;
     Board start;
@@ -127,15 +139,16 @@ void UciOstrel::position(std::string_view text, Words args) {
         }
         FenReader::Result read = FenReader::read(fen);
         if (!read.board) {
-            reject("illegal position (" + read.error + ")", text);
-            return;
+            // The reader's reason quotes the FEN's text escaped already.
+            reject("illegal position (" + read.error + ")", text, true);
+            return std::nullopt;
         }
         start = *read.board;
     }
     if (next < args.size()) {
         if (args[next] != "moves") {
             reject("expected moves after the position", text);
-            return;
+            return std::nullopt;
         }
         ++next;
     }
@@ -143,56 +156,72 @@ void UciOstrel::position(std::string_view text, Words args) {
         const std::optional<Move> move = validator.readLegal(start, args[next]);
         if (!move) {
             reject("not a legal move here: " + std::string(args[next]), text);
-            return;
+            return std::nullopt;
         }
         start = start.applyMove(*move);
     }
-    board = start;
+    return start;
 }
 
 void UciOstrel::go(std::string_view text, Words args) {
-    bool hold = false;
-    bool ponder = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (isOneOf(args[i], NUMBER_ARGUMENTS)) {
-            if (i + 1 == args.size() || !LineText::readInteger(args[i + 1])) {
-                reject(std::string(args[i]) + " takes a whole number", text);
-                return;
-            }
-            ++i;
-        } else if (isOneOf(args[i], FLAG_ARGUMENTS)) {
-            hold = true;
-            ponder = ponder || args[i] == "ponder";
-        } else {
-            reject("unknown argument of go: " + std::string(args[i]), text);
-            return;
-        }
-    }
+    const GoRequest request = readGo(text, args);
     // A search still waiting for its "stop" is over before the next one starts.
     release();
+    std::string best = "bestmove 0000";
+    if (board) {
+        best = search(*board, request);
+    } else {
+        reject("no position to search, as the last position line was refused", text);
+    }
+    if (request.hold) {
+        heldBestMove = best;
+        heldForPonder = request.ponder;
+    } else {
+        out.writeLine(best);
+    }
+}
 
+UciOstrel::GoRequest UciOstrel::readGo(std::string_view text, Words args) {
+    GoRequest request;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool valueFollows = i + 1 < args.size() && !isGoArgument(args[i + 1]);
+        if (isOneOf(args[i], NUMBER_ARGUMENTS)) {
+            // A value that does not read is skipped with its argument.
+            if (!valueFollows || !LineText::readInteger(args[i + 1])) {
+                reject(std::string(args[i]) + " takes a whole number", text);
+            }
+            i += valueFollows ? 1 : 0;
+        } else if (isOneOf(args[i], FLAG_ARGUMENTS)) {
+            request.hold = true;
+            request.ponder = request.ponder || args[i] == "ponder";
+        } else if (args[i] == "searchmoves") {
+            for (; i + 1 < args.size() && !isGoArgument(args[i + 1]); ++i) {
+                request.searchMoves.push_back(args[i + 1]);
+            }
+        } else {
+            reject("unknown argument of go: " + std::string(args[i]), text);
+        }
+    }
+    return request;
+}
+
+std::string UciOstrel::search(const Board& root, const GoRequest& /*request*/) {
     const std::uint64_t before = strategy->getNodesSearched();
-    std::optional<Move> move = strategy->makeMove(board);
+    std::optional<Move> move = strategy->makeMove(root);
     const std::uint64_t nodes = strategy->getNodesSearched() - before;
     // UCI has no resignation: while a valid move exists, one is played.
     if (!move) {
-        move = firstValidMove(board);
+        move = firstValidMove(root);
     }
-    const bool reply = move && firstValidMove(board.applyMove(*move)).has_value();
+    const bool reply = move && firstValidMove(root.applyMove(*move)).has_value();
     std::string info = "info depth 4 score " +
                        scoreText(strategy->getRootValue(), move.has_value(), reply) + " nodes " +
                        std::to_string(nodes);
     if (move) {
-        info += " pv " + move->toText(board);
+        info += " pv " + move->toText(root);
     }
     out.writeLine(info);
-    const std::string best = "bestmove " + (move ? move->toText(board) : "0000");
-    if (hold) {
-        heldBestMove = best;
-        heldForPonder = ponder;
-    } else {
-        out.writeLine(best);
-    }
+    return "bestmove " + (move ? move->toText(root) : "0000");
 }
 
 void UciOstrel::release() {
@@ -203,10 +232,12 @@ void UciOstrel::release() {
     heldForPonder = false;
 }
 
-void UciOstrel::reject(std::string_view reason, std::string_view text) {
+void UciOstrel::reject(std::string_view reason, std::string_view text, bool reasonEscaped) {
     // The reason may quote received words too.
-    out.writeLine("info string " + ReplyText::echo(reason, 2 * ReplyText::MAX_ECHO) + ": " +
-                  ReplyText::echo(text));
+    out.writeLine(
+        "info string " +
+        (reasonEscaped ? std::string(reason) : ReplyText::echo(reason, 2 * ReplyText::MAX_ECHO)) +
+        ": " + ReplyText::echo(text));
 }
 
 std::string UciOstrel::scoreText(double value, bool played, bool replyAfterPlayed) {

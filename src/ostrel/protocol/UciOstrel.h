@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ostrel/board/Board.h"
 #include "ostrel/io/LineWriter.h"
@@ -20,18 +21,21 @@ namespace ostrel {
 // Commands are told by their first word. The search is always the same four plies, so every
 // time and depth limit of "go" is accepted and not needed, and a search is over before the
 // next line is read. A line that is not a command, or whose arguments do not read, is answered
-// with an "info string" line saying why, and changes nothing.
+// with an "info string" line saying why, and changes nothing; but a refused "position" line
+// leaves no position at all, since the GUI no longer has the one before, and "go" then answers
+// "bestmove 0000" until a position is accepted.
 class UciOstrel final : public LineHandler {
   public:
     UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out);
 
     bool process(std::string_view line) override;
     // Answered with one "info string" line.
-    void refuseLongLine(std::string_view start) override;
+    void refuseLongLine(std::string_view start, std::string_view firstWord) override;
     // A diagnostic goes out as "info string" lines, which a GUI shows and does not act on.
     void writeDiagnostic(std::string_view text) override;
 
-    const Board& getBoard() const { return board; }
+    // The position to search; none after a refused "position" line.
+    const std::optional<Board>& getBoard() const { return board; }
 
     // The score of a root value for the "info" line: centipawns, or a mate distance in moves
     // for the values beyond any material. `played`: the move written, if any;
@@ -47,19 +51,38 @@ class UciOstrel final : public LineHandler {
     bool bare(std::string_view command);
     // The reply to "uci": the engine's name and author, and "uciok".
     void identify();
-    // Sets the board from "position startpos|fen FEN [moves ...]", or rejects the whole line.
+    // Sets the board from "position startpos|fen FEN [moves ...]", or rejects the whole line and
+    // holds no position.
     void position(std::string_view text, Words args);
+    // The board of "position startpos|fen FEN [moves ...]"; or none, with the line rejected.
+    std::optional<Board> readPosition(std::string_view text, Words args);
+    // What a "go" line asks for.
+    struct GoRequest {
+        // The words after "searchmoves".
+        std::vector<std::string_view> searchMoves;
+        // "infinite" or "ponder": the bestmove line waits for "stop" (or "ponderhit").
+        bool hold = false;
+        bool ponder = false;
+    };
+
     // Searches the board and writes the "info" line and the "bestmove" line, or holds the
-    // latter for "stop".
+    // latter for "stop". Every "go" gets one "bestmove" line: "bestmove 0000" when there is no
+    // position or no valid move.
     void go(std::string_view text, Words args);
+    // Reads the arguments of "go"; each that does not read is named in an "info string" line
+    // and left out, and the search runs as asked by the others.
+    GoRequest readGo(std::string_view text, Words args);
+    // Searches the root as asked, writes the "info" line and returns the "bestmove" line.
+    std::string search(const Board& root, const GoRequest& request);
     // Writes the line held back by "go infinite" or "go ponder", if any.
     void release();
-    // The "info string" reply to a line that changes nothing: the reason, then the line.
-    void reject(std::string_view reason, std::string_view text);
+    // The "info string" reply to a line refused: the reason, then the line. The reason's words
+    // are escaped here unless `reasonEscaped` says they already are.
+    void reject(std::string_view reason, std::string_view text, bool reasonEscaped = false);
     // The first valid move in the generator's order, if any.
     std::optional<Move> firstValidMove(const Board& on);
 
-    Board board;
+    std::optional<Board> board = Board();
     std::unique_ptr<Strategy> strategy;
     LineWriter out;
     AdvancedMoveValidator validator;

@@ -111,7 +111,9 @@ void WinBoardOstrel::processMove(std::string_view text) {
 void WinBoardOstrel::makeMove() {
     const std::optional<Move> move = strategy->makeMove(*board);
     if (!move) {
-        out.writeLine("resign");
+        // GUIs end the game on the result line; xboard, which ends it on "resign", scores it once.
+        out.writeLines(
+            {"resign", board->getWhiteToMove() ? "0-1 {White resigns}" : "1-0 {Black resigns}"});
         return;
     }
     out.writeLine("move " + move->toText(*board));
@@ -221,7 +223,7 @@ void WinBoardOstrel::writeIdentity() {
     out.writeLine((commentLines ? "# " : "") + decimal(board->hashCode()));
 }
 
-void WinBoardOstrel::refuseLongLine(std::string_view start) {
+void WinBoardOstrel::refuseLongLine(std::string_view start, std::string_view /*firstWord*/) {
     out.writeLine("Error (line too long): " + ReplyText::echoCut(LineText::trim(start)));
 }
 

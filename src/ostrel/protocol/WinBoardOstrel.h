@@ -45,7 +45,7 @@ class WinBoardOstrel final : public LineHandler {
 
     bool process(std::string_view line) override;
     // Answered with one "Error (line too long)" line.
-    void refuseLongLine(std::string_view start) override;
+    void refuseLongLine(std::string_view start, std::string_view firstWord) override;
     // A diagnostic is written as it stands.
     void writeDiagnostic(std::string_view text) override;
 
