@@ -4,7 +4,6 @@
 #include <iostream>
 #include <string>
 #include <utility>
-#include <vector>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -57,11 +56,11 @@ ProtocolChoice::ProtocolChoice(std::ostream& out, StrategyFactory makeStrategy)
 
 bool ProtocolChoice::process(std::string_view line) {
     if (!driver) {
-        const std::vector<std::string_view> words = LineText::words(line);
-        if (words.empty()) {
+        const std::string_view firstWord = LineText::splitFirstWord(line).first;
+        if (firstWord.empty()) {
             return true;
         }
-        choose(words.front());
+        choose(firstWord);
     }
     return driver->process(line);
 }
