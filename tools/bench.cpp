@@ -73,13 +73,11 @@ struct Result {
 
 // One search exactly as the engine runs it, by a fresh strategy.
 Result search(const ostrel::Board& board) {
-    std::ostream discard(nullptr);
-    ostrel::BacktrackStrategy strategy{ostrel::MoveGenerator(), ostrel::AdvancedEvaluator(),
-                                       ostrel::LineWriter(discard)};
+    ostrel::BacktrackStrategy strategy{ostrel::MoveGenerator(), ostrel::AdvancedEvaluator()};
     const auto start = Clock::now();
-    strategy.makeMove(board);
+    const ostrel::SearchResult result = strategy.search(board, {});
     const std::chrono::duration<double> elapsed = Clock::now() - start;
-    return {strategy.getNodesSearched(), elapsed.count()};
+    return {result.nodes, elapsed.count()};
 }
 
 std::uint64_t perSecond(std::uint64_t nodes, double seconds) {

@@ -33,9 +33,9 @@ TEST(CommandLoop, ReportsAFailureAndStops) {
     d.strategy->failure = "the search broke";
     EXPECT_EQ(runOn(d, "new\ngo\nprint\n"), 1);
     const std::vector<std::string> lines = Driver::split(d.out.str());
-    ASSERT_GE(lines.size(), 2U);
-    EXPECT_EQ(lines[0], COUNT_LINE);
-    EXPECT_NE(lines[1].find("the search broke"), std::string::npos) << lines[1];
+    // The search failed before it could report: the diagnostic comes first.
+    ASSERT_GE(lines.size(), 1U);
+    EXPECT_NE(lines[0].find("the search broke"), std::string::npos) << lines[0];
     // Nothing after the failing line is handled.
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("rnbqkbnr"), std::string::npos);
@@ -65,8 +65,8 @@ TEST(CommandLoop, FailureReportQuotesTheLineEscaped) {
     EXPECT_EQ(runOn(d, "new\ngo\r\x01" + std::string(200, 'y') + "\n"), 1);
     const std::vector<std::string> lines = Driver::split(d.out.str());
     const std::string quoted = "go\\r\\x01" + std::string(76, 'y') + "...";
-    ASSERT_GE(lines.size(), 3U);
-    EXPECT_EQ(lines[2], "    while handling the line \"" + quoted + "\"");
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[1], "    while handling the line \"" + quoted + "\"");
 }
 }  // namespace
 }  // namespace ostrel::test

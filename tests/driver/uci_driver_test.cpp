@@ -397,11 +397,9 @@ TEST(UciOstrel, PlaysTheGameOfTheWinBoardDriverNodeForNode) {
 // Throws from the search, to show how a failure ends a UCI session.
 class FailingStrategy final : public Strategy {
   public:
-    std::optional<Move> makeMove(const Board&) override {
+    SearchResult search(const Board&, const SearchRequest&) override {
         throw std::runtime_error("the search broke");
     }
-    double getRootValue() const override { return 0; }
-    std::uint64_t getNodesSearched() const override { return 0; }
 };
 
 TEST(UciOstrel, ReportsAFailureAsInfoStringsAndStops) {

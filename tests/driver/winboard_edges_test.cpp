@@ -53,7 +53,7 @@ TEST(WinBoardEdges, ResignIsFollowedByTheResultLineInTheSameFlush) {
         SCOPED_TRACE(std::string(c.fen) + (c.handshake ? ", protover 2" : ""));
         FlushRecorder recorder;
         std::ostream out(&recorder);
-        WinBoardOstrel driver(ProtocolChoice::newSearch(out, true), out);
+        WinBoardOstrel driver(ProtocolChoice::newSearch(), out);
         driver.process("xboard\n");
         if (c.handshake) {
             driver.process("protover 2\n");

@@ -90,26 +90,50 @@ void checkFinalBoard(const Board& board, const FaultSink& sink) {
 CheckingStrategy::CheckingStrategy(std::unique_ptr<Strategy> inner, FaultSink sink)
     : inner(std::move(inner)), sink(std::move(sink)) {}
 
-std::optional<Move> CheckingStrategy::makeMove(const Board& board) {
+SearchResult CheckingStrategy::search(const Board& board, const SearchRequest& request) {
     if (const std::string broken = checkBoardConsistency(board); !broken.empty()) {
         sink("board handed to the search is inconsistent: " + broken + "\n" + board.toString());
     }
+    // Only the game's own searches answer with a move line.
+    const auto record = [&](const std::optional<std::string>& move) {
+        if (request.forGame) {
+            moves.push_back(move);
+        }
+    };
     if (searches == SEARCH_BUDGET) {
-        moves.emplace_back();
-        return std::nullopt;
+        record(std::nullopt);
+        return {};
     }
     ++searches;
-    const std::optional<Move> move = inner->makeMove(board);
-    if (!move) {
-        moves.emplace_back();
-        return move;
+    inner->setThinkingOutput(getThinkingOutput());
+    inner->setThinkingOutputOn(getThinkingOutputOn());
+    const SearchResult result = inner->search(board, request);
+    if (!result.move) {
+        record(std::nullopt);
+        return result;
     }
-    if (!validator.isValid(board, move)) {
-        sink("the search returned " + move->toString() + ", which is not valid on\n" +
+    if (!validator.isValid(board, result.move)) {
+        sink("the search returned " + result.move->toString() + ", which is not valid on\n" +
              board.toString() + (board.getWhiteToMove() ? "white" : "black") + " to move");
+    } else {
+        checkLine(board, result);
     }
-    moves.emplace_back(moveText(board, *move));
-    return move;
+    record(moveText(board, *result.move));
+    return result;
+}
+
+void CheckingStrategy::checkLine(const Board& board, const SearchResult& result) {
+    if (result.pv.empty() || !result.pv[0].equals(*result.move)) {
+        sink("the line of the search does not start with its move " + result.move->toString());
+    }
+    Board node = board;
+    for (const Move& move : result.pv) {
+        if (!validator.isValid(node, move)) {
+            sink("the line's move " + move.toString() + " is not valid on\n" + node.toString());
+            return;
+        }
+        node = node.applyMove(move);
+    }
 }
 
 std::string checkBoardConsistency(const Board& board) {
@@ -165,10 +189,9 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
     };
     std::ostringstream out;
     CheckingStrategy* checker = nullptr;
-    ProtocolChoice choice(out, [&](bool countLines) {
+    ProtocolChoice choice(out, [&] {
         // As ProtocolChoice::main assembles the engine, unless a strategy was given.
-        std::unique_ptr<Strategy> search =
-            inner ? std::move(inner) : ProtocolChoice::newSearch(out, countLines);
+        std::unique_ptr<Strategy> search = inner ? std::move(inner) : ProtocolChoice::newSearch();
         auto checking = std::make_unique<CheckingStrategy>(std::move(search), sink);
         checker = checking.get();
         return checking;

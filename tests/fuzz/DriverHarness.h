@@ -40,16 +40,19 @@ class CheckingStrategy final : public Strategy {
   public:
     CheckingStrategy(std::unique_ptr<Strategy> inner, FaultSink sink);
 
-    std::optional<Move> makeMove(const Board& board) override;
-    double getRootValue() const override { return inner->getRootValue(); }
-    std::uint64_t getNodesSearched() const override { return inner->getNodesSearched(); }
+    // Searches with the wrapped strategy, its thinking output the one the driver set.
+    SearchResult search(const Board& board, const SearchRequest& request) override;
 
     std::size_t getSearches() const { return searches; }
-    // For every call of makeMove in order, the text of the move returned (with the promotion
+    // For every game search in order, the text of the move returned (with the promotion
     // letter the protocols write), or none.
     const std::vector<std::optional<std::string>>& getMoves() const { return moves; }
 
   private:
+    // Reports a line that does not start with the move found, a valid one, or that holds a move
+    // that is not valid where it is played.
+    void checkLine(const Board& board, const SearchResult& result);
+
     std::unique_ptr<Strategy> inner;
     FaultSink sink;
     AdvancedMoveValidator validator;

@@ -68,9 +68,12 @@ TEST(FuzzCorpus, IsFound) {
 class FixedMoveStrategy final : public Strategy {
   public:
     explicit FixedMoveStrategy(Move move) : move(move) {}
-    std::optional<Move> makeMove(const Board&) override { return move; }
-    double getRootValue() const override { return 0; }
-    std::uint64_t getNodesSearched() const override { return 0; }
+    SearchResult search(const Board&, const SearchRequest&) override {
+        SearchResult result;
+        result.move = move;
+        result.pv.push(move);
+        return result;
+    }
 
   private:
     Move move;

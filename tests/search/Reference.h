@@ -72,18 +72,35 @@ struct SearchRules {
 };
 
 // The backtracking search over the engine's generator, diagram builder, evaluator and
-// validator, with the same state between searches: the kept move and the node count.
+// validator, with the same state between searches: the kept move and the node count. Each node
+// keeps the line its value came from.
 class ReferenceSearch {
   public:
-    explicit ReferenceSearch(SearchRules rules = {}) : rules(rules) {}
+    explicit ReferenceSearch(SearchRules rules = {}, int maxDepth = 4)
+        : rules(rules), maxDepth(maxDepth), lines(static_cast<std::size_t>(maxDepth) + 2) {}
 
-    std::optional<Move> makeMove(const Board& board) {
+    // `only`: the root moves to search, all when none; the move found is one of them, or none.
+    std::optional<Move> makeMove(const Board& board,
+                                 const std::optional<std::vector<Move>>& only = std::nullopt) {
         const double inf = evaluator.getInf();
+        rootMoves = only;
         rootValue = rec(board, 1, -inf, inf);
         if (!validator.isValid(board, moveToMake)) {
             moveToMake.reset();
         }
-        return moveToMake;
+        // A kept move outside the root moves asked is not played, and stays kept.
+        std::optional<Move> move = moveToMake;
+        if (move && !allowed(*move)) {
+            move.reset();
+        }
+        line = lines[1];
+        // A kept move played again has no line of this search.
+        if (!move) {
+            line.clear();
+        } else if (line.empty() || !line[0].equals(*move)) {
+            line = {*move};
+        }
+        return move;
     }
 
     // The exact value of every root move in list order, each searched with the full window.
@@ -100,6 +117,8 @@ class ReferenceSearch {
 
     std::uint64_t nodes = 0;
     double rootValue = 0.0;
+    // The line the root value came from, starting with the move returned.
+    std::vector<Move> line;
 
   private:
     // The IEEE maximum: NaN when either is NaN, and -0.0 below +0.0.
@@ -113,8 +132,22 @@ class ReferenceSearch {
         return x > y ? x : y;
     }
 
+    bool allowed(const Move& move) const {
+        if (!rootMoves) {
+            return true;
+        }
+        for (const Move& m : *rootMoves) {
+            if (m.getFrom() == move.getFrom() && m.getTo() == move.getTo()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     double rec(const Board& board, int depth, double a, double b) {
         ++nodes;
+        std::vector<Move>& own = lines[static_cast<std::size_t>(depth)];
+        own.clear();
         const AttackDiagram diagram = builder.buildAttackDiagram(board);
         const bool canTakeKing =
             board.getWhiteToMove() ? diagram.isCheckToBlack() : diagram.isCheckToWhite();
@@ -130,6 +163,9 @@ class ReferenceSearch {
         double s = -evaluator.getInf();
         const MoveList moves = generator.generateMoves(board, diagram);
         for (const Move move : moves) {
+            if (depth == 1 && !allowed(move)) {
+                continue;
+            }
             const Board child = board.applyMove(move);
             const double value = -rec(child, depth + 1, -b, -a);
             if (depth == 1 && value > s) {
@@ -137,6 +173,9 @@ class ReferenceSearch {
             }
             if (value > s) {
                 s = value;
+                const std::vector<Move>& next = lines[static_cast<std::size_t>(depth) + 1];
+                own.assign(1, move);
+                own.insert(own.end(), next.begin(), next.end());
             }
             if (s >= b && (depth > 1 || rules.cutAtRoot)) {
                 return s;
@@ -147,7 +186,10 @@ class ReferenceSearch {
     }
 
     SearchRules rules;
-    int maxDepth = 4;
+    int maxDepth;
+    // By depth, the line of the node last searched there.
+    std::vector<std::vector<Move>> lines;
+    std::optional<std::vector<Move>> rootMoves;
     std::optional<Move> moveToMake;
     MoveGenerator generator;
     AdvancedEvaluator evaluator;

@@ -1,13 +1,10 @@
-// A search allocates nothing on the heap once its stream and the library are warmed up. This
-// binary counts every allocation.
+// A search allocates nothing on the heap once the library is warmed up, with its progress
+// reports or without. This binary counts every allocation.
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <streambuf>
-#include <string>
 #include <vector>
 
-#include "ostrel/io/LineWriter.h"
 #include "ostrel/rules/MoveGenerator.h"
 #include "ostrel/search/AdvancedEvaluator.h"
 #include "ostrel/search/BacktrackStrategy.h"
@@ -20,15 +17,15 @@ namespace {
 // Keeps the compiler from dropping an allocation whose result is never read.
 void* volatile sink = nullptr;
 
-// A stream buffer over a fixed array, so that writing the node count line never grows a string.
-class FixedBuffer : public std::streambuf {
+// Keeps the last progress report in place, so that listening allocates nothing of its own.
+class LastReport final : public ThinkingOutput {
   public:
-    FixedBuffer() { reset(); }
-    void reset() { setp(data, data + sizeof data); }
-    std::string text() const { return std::string(pbase(), pptr()); }
-
-  private:
-    char data[256];
+    void bestMoveChanged(const SearchResult& sofar) override {
+        last = sofar;
+        ++reports;
+    }
+    SearchResult last;
+    int reports = 0;
 };
 
 TEST(SearchAllocation, CounterSeesAVectorAllocation) {
@@ -46,18 +43,25 @@ TEST(SearchAllocation, MakeMoveAllocatesNothingAfterAWarmUp) {
         afterMoves(
             {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5", "d2d4", "c7c6", "g1f3", "g8f6"}),
     };
-    FixedBuffer buffer;
-    std::ostream out(&buffer);
-    BacktrackStrategy strategy{MoveGenerator(), AdvancedEvaluator(), LineWriter(out)};
+    BacktrackStrategy strategy{MoveGenerator(), AdvancedEvaluator()};
     strategy.makeMove(boards[0]);
     for (const Board& board : boards) {
-        buffer.reset();
-        std::optional<Move> move;
-        const std::size_t counted = allocationsDuring([&] { move = strategy.makeMove(board); });
+        SearchResult result;
+        const std::size_t counted =
+            allocationsDuring([&] { result = strategy.search(board, SearchRequest{}); });
         EXPECT_EQ(counted, 0U) << board.toString();
-        EXPECT_TRUE(move.has_value());
-        EXPECT_EQ(buffer.text(), std::to_string(strategy.getNodesSearched()) + "\r\n");
+        EXPECT_TRUE(result.move.has_value());
+        EXPECT_GT(result.nodes, 0U);
     }
+    LastReport thinking;
+    strategy.setThinkingOutput(&thinking);
+    strategy.setThinkingOutputOn(true);
+    for (const Board& board : boards) {
+        const std::size_t counted =
+            allocationsDuring([&] { strategy.search(board, SearchRequest{}); });
+        EXPECT_EQ(counted, 0U) << board.toString();
+    }
+    EXPECT_GE(thinking.reports, 3);
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(DeepSearch, FiftyMoveRuleAgainstPlainMinimax) {
 // mates.
 TEST(DeepSearch, MatesWhereTheFourPlySearchStalemates) {
     const Board board = fen("8/8/8/8/8/8/2Q5/k1K5 w - - 0 1");
-    BacktrackStrategy classic(MoveGenerator(), AdvancedEvaluator(), std::nullopt);
+    BacktrackStrategy classic{MoveGenerator(), AdvancedEvaluator()};
     const std::optional<Move> stalemating = classic.makeMove(board);
     ASSERT_TRUE(stalemating);
     const Board afterClassic = board.applyMove(*stalemating);

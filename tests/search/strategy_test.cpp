@@ -1,17 +1,15 @@
-// The backtracking search: its choice of move, its node count line and what it keeps from one
-// search to the next, checked on hand-made positions and against the reference search.
+// The backtracking search: its choice of move, its node count and what it keeps from one search
+// to the next, checked on hand-made positions and against the reference search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ostrel/io/LineWriter.h"
 #include "ostrel/rules/AdvancedMoveValidator.h"
 #include "ostrel/rules/MoveGenerator.h"
 #include "ostrel/search/AdvancedEvaluator.h"
@@ -27,56 +25,30 @@ std::string text(const std::optional<Move>& move) {
     return move ? move->toString() + "/" + std::to_string(move->getCastling()) : "none";
 }
 
-// One strategy as the engine assembles it, writing its node count lines to a string.
+// One strategy as the engine assembles it, with the node count a driver writes after every
+// search: the nodes of all the searches so far.
 class Engine {
   public:
     struct Result {
         std::optional<Move> move;
         std::uint64_t printedCount = 0;
+        SearchResult search;
     };
 
-    // Runs one search and reads the one line it wrote.
-    Result search(const Board& board) {
-        const std::size_t before = out.str().size();
+    Result search(const Board& board, const SearchRequest& request = {}) {
         Result result;
-        result.move = strategy.makeMove(board);
-        const std::string line = out.str().substr(before);
-        EXPECT_GE(line.size(), 3U) << "no node count line";
-        EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
-        const std::string digits = line.substr(0, line.size() - 2);
-        EXPECT_TRUE(!digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                                   [](char c) { return c >= '0' && c <= '9'; }))
-            << "node count line \"" << digits << "\"";
-        result.printedCount = std::stoull(digits);
-        EXPECT_EQ(result.printedCount, strategy.getNodesSearched());
+        result.search = strategy.search(board, request);
+        result.move = result.search.move;
+        if (request.forGame) {
+            total += result.search.nodes;
+        }
+        result.printedCount = total;
         return result;
     }
 
-    std::ostringstream out;
-    BacktrackStrategy strategy{MoveGenerator(), AdvancedEvaluator(), LineWriter(out)};
+    std::uint64_t total = 0;
+    BacktrackStrategy strategy{MoveGenerator(), AdvancedEvaluator()};
 };
-
-// Rank 8 first. White: Ka1, Ph2. Black: Kc2, Nc1. White's king is boxed in; only the pawn moves.
-constexpr const char* PAWN_MOVES_ONLY =
-    "........ ........ ........ ........ ........ ........ ..k....P K.n.....";
-// The same with a black queen on b3 instead of the knight: every white move is met by mate.
-constexpr const char* MATED_NEXT_MOVE =
-    "........ ........ ........ ........ ........ .q...... ..k....P K.......";
-// White to move is checkmated by the rook on a1.
-constexpr const char* WHITE_CHECKMATED =
-    "k....... ........ ........ ........ ........ ........ ......PP r......K";
-// White to move is stalemated.
-constexpr const char* WHITE_STALEMATED =
-    "........ ........ ........ ........ ........ .q...... ..k..... K.......";
-// White to move can take the black king with the rook on h8.
-constexpr const char* BLACK_KING_EN_PRISE =
-    "k......R ........ ........ ........ ........ ........ ........ .......K";
-// White mates with a1a8 or b1b8; the a1 rook's moves are listed first.
-constexpr const char* TWO_MATES_IN_ONE =
-    ".......k ......pp ........ ........ ........ ........ .....PPP RR....K.";
-// The white rook on e2 may take the queen on a2 only by leaving its king to the rook on e8.
-constexpr const char* PINNED_ROOK =
-    "....r..k ......pp ........ ........ ........ ........ q...R.PP ....K...";
 
 TEST(BacktrackStrategy, PlaysTheWorkedGames) {
     struct Case {
@@ -225,30 +197,15 @@ TEST(BacktrackStrategy, NeverPlaysAMoveThatLeavesItsKingAttacked) {
     EXPECT_TRUE(validator.isValid(board, move)) << text(move);
 }
 
-TEST(BacktrackStrategy, NodeCountRunsOnAcrossSearches) {
+// Each search counts its own nodes, whatever searches came before it.
+TEST(BacktrackStrategy, EachSearchCountsItsOwnNodes) {
     const Board first = afterMoves({"e2e4"});
     const Board second = afterMoves({"d2d4", "d7d5"});
     Engine alone;
-    const std::uint64_t secondAlone = alone.search(second).printedCount;
+    const std::uint64_t secondAlone = alone.search(second).search.nodes;
     Engine engine;
-    const std::uint64_t afterFirst = engine.search(first).printedCount;
-    const std::uint64_t afterSecond = engine.search(second).printedCount;
-    EXPECT_GT(afterFirst, 0U);
-    EXPECT_EQ(afterSecond, afterFirst + secondAlone);
-    // Each search writes exactly its own line.
-    EXPECT_EQ(engine.out.str(),
-              std::to_string(afterFirst) + "\r\n" + std::to_string(afterSecond) + "\r\n");
-}
-
-TEST(BacktrackStrategy, WritesNoThinkingLines) {
-    std::ostringstream thinking;
-    Engine engine;
-    engine.strategy.setThinkingOutput(&thinking);
-    engine.strategy.setThinkingOutputOn(true);
-    const Engine::Result result = engine.search(afterMoves({"e2e4", "e7e5"}));
-    EXPECT_TRUE(result.move.has_value());
-    EXPECT_EQ(thinking.str(), "");
-    EXPECT_EQ(engine.out.str(), std::to_string(result.printedCount) + "\r\n");
+    EXPECT_GT(engine.search(first).search.nodes, 0U);
+    EXPECT_EQ(engine.search(second).search.nodes, secondAlone);
 }
 
 // A rook taken on its corner square takes that side's castling right with it, even when
@@ -286,37 +243,7 @@ TEST(BacktrackStrategy, NoCastlingWithARookTakenOnItsCorner) {
 // One engine and one reference search side by side over a run of boards: hand-made ones, the
 // worked games and random ones, so that the kept move and the count carry over as in a session.
 TEST(BacktrackStrategy, MatchesTheReferenceSearchMoveForMoveAndNodeForNode) {
-    std::vector<Sample> samples = {
-        {"initial", Board()},
-        {"after e2e4", afterMoves({"e2e4"})},
-        {"after e2e4 e7e5 d2d4", afterMoves({"e2e4", "e7e5", "d2d4"})},
-        {"castling ready", afterMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "d2d3",
-                                       "g8f6", "c1g5", "d7d6", "b1c3", "c8g4", "d1d2", "d8d7"})},
-    };
-    for (const char* placement :
-         {PAWN_MOVES_ONLY, MATED_NEXT_MOVE, WHITE_CHECKMATED, WHITE_STALEMATED, BLACK_KING_EN_PRISE,
-          TWO_MATES_IN_ONE, PINNED_ROOK}) {
-        samples.push_back({placement, setUp(placement, true)});
-        samples.push_back({std::string(placement) + ", black to move", setUp(placement, false)});
-    }
-    RandomBoards random(20240611);
-    for (int i = 0; i < 16; ++i) {
-        samples.push_back({"random game " + std::to_string(i),
-                           random.validGame(static_cast<int>(4 + random.below(60)))});
-    }
-    for (int i = 0; i < 6; ++i) {
-        samples.push_back({"random generated moves " + std::to_string(i),
-                           random.generatedGame(static_cast<int>(4 + random.below(40)))});
-    }
-    for (int i = 0; i < 6; ++i) {
-        samples.push_back({"random placement " + std::to_string(i), random.placement(10)});
-    }
-    // Boards no game reaches, where the king tests read the higher of two kings, or a1 when
-    // there is none, and a king may take a piece that attacks its other king.
-    for (Sample& s : random.placements(1)) {
-        samples.push_back(std::move(s));
-    }
-
+    const std::vector<Sample> samples = searchSamples();
     Engine engine;
     ReferenceSearch reference;
     AdvancedMoveValidator validator;
@@ -327,9 +254,9 @@ TEST(BacktrackStrategy, MatchesTheReferenceSearchMoveForMoveAndNodeForNode) {
         ASSERT_EQ(text(result.move), text(expected));
         ASSERT_EQ(result.printedCount, reference.nodes);
         // The value to the last bit: every horizon score on the way agrees.
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.strategy.getRootValue()),
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(result.search.value),
                   std::bit_cast<std::uint64_t>(reference.rootValue))
-            << engine.strategy.getRootValue() << " against " << reference.rootValue;
+            << result.search.value << " against " << reference.rootValue;
         if (result.move) {
             EXPECT_TRUE(validator.isValid(s.board, result.move));
         }

@@ -4,10 +4,12 @@
 // driver, with the real search unless a replacement is given, writing to a string.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ostrel/board/Board.h"
@@ -18,9 +20,29 @@
 
 namespace ostrel::test {
 
+// Forwards every search to the engine's own, with the thinking output the driver set, and adds
+// up the nodes searched.
+class CountingStrategy final : public Strategy {
+  public:
+    explicit CountingStrategy(std::unique_ptr<Strategy> inner) : inner(std::move(inner)) {}
+
+    SearchResult search(const Board& board, const SearchRequest& request) override {
+        inner->setThinkingOutput(getThinkingOutput());
+        inner->setThinkingOutputOn(getThinkingOutputOn());
+        const SearchResult result = inner->search(board, request);
+        nodes += result.nodes;
+        return result;
+    }
+
+    std::uint64_t nodes = 0;
+
+  private:
+    std::unique_ptr<Strategy> inner;
+};
+
 class Session {
   public:
-    Session() : choice(out, [this](bool countLines) { return makeStrategy(countLines); }) {}
+    Session() : choice(out, [this] { return makeStrategy(); }) {}
 
     // Handles one line and returns the lines written meanwhile, without their CR LF.
     std::vector<std::string> send(std::string_view line, bool goOn = true) {
@@ -37,7 +59,8 @@ class Session {
         static const Board none;
         return choice.getUci()->getBoard() ? *choice.getUci()->getBoard() : none;
     }
-    std::uint64_t nodes() const { return strategy->getNodesSearched(); }
+    // The nodes of all searches so far.
+    std::uint64_t nodes() const { return counting ? counting->nodes : 0; }
 
     std::ostringstream out;
     ProtocolChoice choice;
@@ -46,12 +69,18 @@ class Session {
     std::unique_ptr<Strategy> replacement;
 
   private:
-    std::unique_ptr<Strategy> makeStrategy(bool countLines) {
-        std::unique_ptr<Strategy> made =
-            replacement ? std::move(replacement) : ProtocolChoice::newSearch(out, countLines);
+    std::unique_ptr<Strategy> makeStrategy() {
+        if (replacement) {
+            strategy = replacement.get();
+            return std::move(replacement);
+        }
+        auto made = std::make_unique<CountingStrategy>(ProtocolChoice::newSearch());
         strategy = made.get();
+        counting = made.get();
         return made;
     }
+
+    CountingStrategy* counting = nullptr;
 };
 
 // A session after "uci".

@@ -1,6 +1,6 @@
 #pragma once
 
-// The xboard driver in process, with a scripted strategy in place of the search: it writes a
+// The xboard driver in process, with a scripted strategy in place of the search: it reports a
 // fixed node count, plays the moves it was given in order and records every board it is asked
 // about. For tests of the driver and of the command loop.
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 
 #include "ostrel/board/Board.h"
 #include "ostrel/board/Move.h"
-#include "ostrel/io/LineWriter.h"
 #include "ostrel/protocol/CommandLoop.h"
 #include "ostrel/protocol/WinBoardOstrel.h"
 #include "ostrel/search/Strategy.h"
@@ -26,8 +25,9 @@
 
 namespace ostrel::test {
 
-// What the double writes where the search writes its node count.
+// The node count line the driver writes after every search of the double.
 inline constexpr const char* COUNT_LINE = "4242";
+inline constexpr std::uint64_t COUNT = 4242;
 
 // Plays the scripted replies in order, as move texts read against the board it is given, or
 // none; records every board it is asked about.
@@ -38,33 +38,34 @@ class ScriptedStrategy final : public Strategy {
         bool whiteToMove;
     };
 
-    ScriptedStrategy(std::ostream& out, std::vector<std::optional<std::string>> replies)
-        : out(out), replies(std::move(replies)) {}
+    explicit ScriptedStrategy(std::vector<std::optional<std::string>> replies)
+        : replies(std::move(replies)) {}
 
-    std::optional<Move> makeMove(const Board& board) override {
+    SearchResult search(const Board& board, const SearchRequest&) override {
         seen.push_back({board.toString(), board.getWhiteToMove()});
-        out.writeLine(getCommentLines() ? std::string("# ") + COUNT_LINE : COUNT_LINE);
+        // The driver's count is the sum over the searches: all of it in the first, so that every
+        // count line reads the same.
+        SearchResult result;
+        result.nodes = seen.size() == 1 ? COUNT : 0;
         if (failure) {
             throw std::runtime_error(*failure);
         }
         if (next >= replies.size()) {
             ADD_FAILURE() << "searched more often than scripted";
-            return std::nullopt;
+            return result;
         }
         const std::optional<std::string>& reply = replies[next++];
-        if (!reply) {
-            return std::nullopt;
+        if (reply) {
+            result.move = Move(*reply, board);
+            result.pv.push(*result.move);
         }
-        return Move(*reply, board);
+        return result;
     }
-    double getRootValue() const override { return 0; }
-    std::uint64_t getNodesSearched() const override { return next; }
 
     std::vector<Seen> seen;
     std::optional<std::string> failure;
 
   private:
-    LineWriter out;
     std::vector<std::optional<std::string>> replies;
     std::size_t next = 0;
 };
@@ -72,7 +73,7 @@ class ScriptedStrategy final : public Strategy {
 class Driver {
   public:
     explicit Driver(std::vector<std::optional<std::string>> replies = {}) {
-        auto owned = std::make_unique<ScriptedStrategy>(out, std::move(replies));
+        auto owned = std::make_unique<ScriptedStrategy>(std::move(replies));
         strategy = owned.get();
         driver = std::make_unique<WinBoardOstrel>(std::move(owned), out);
     }

@@ -36,19 +36,13 @@ int ProtocolChoice::main(int /*argc*/, char** /*argv*/) {
     DescriptorOutput buffer(STDOUT_FILENO);
     std::ostream out(&buffer);
 #endif
-    ProtocolChoice choice(out, [&out](bool countLines) { return newSearch(out, countLines); });
+    ProtocolChoice choice(out, [] { return newSearch(); });
     CommandLoop loop(std::move(log));
     return loop.run(stdin, choice);
 }
 
-std::unique_ptr<Strategy> ProtocolChoice::newSearch(std::ostream& out, bool countLines) {
-    std::optional<LineWriter> counts;
-    if (countLines) {
-        counts.emplace(out);
-    }
-    auto search = std::make_unique<BacktrackStrategy>(MoveGenerator(), AdvancedEvaluator(), counts);
-    search->setThinkingOutput(&out);
-    return search;
+std::unique_ptr<Strategy> ProtocolChoice::newSearch() {
+    return std::make_unique<BacktrackStrategy>(MoveGenerator(), AdvancedEvaluator());
 }
 
 ProtocolChoice::ProtocolChoice(std::ostream& out, StrategyFactory makeStrategy)
@@ -74,11 +68,11 @@ void ProtocolChoice::choose(std::string_view firstWord) {
         uciWord = uciWord || firstWord == word;
     }
     if (uciWord) {
-        auto chosen = std::make_unique<UciOstrel>(makeStrategy(false), out);
+        auto chosen = std::make_unique<UciOstrel>(makeStrategy(), out);
         uci = chosen.get();
         driver = std::move(chosen);
     } else {
-        auto chosen = std::make_unique<WinBoardOstrel>(makeStrategy(true), out);
+        auto chosen = std::make_unique<WinBoardOstrel>(makeStrategy(), out);
         winBoard = chosen.get();
         driver = std::move(chosen);
     }

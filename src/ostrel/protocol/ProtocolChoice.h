@@ -24,15 +24,14 @@ class WinBoardOstrel;
 // protocol.
 class ProtocolChoice final : public LineHandler {
   public:
-    // Builds the strategy of the chosen session. `countLines`: whether the search writes its
-    // node count line, which only the WinBoard session wants.
-    using StrategyFactory = std::function<std::unique_ptr<Strategy>(bool countLines)>;
+    // Builds the strategy of the chosen session.
+    using StrategyFactory = std::function<std::unique_ptr<Strategy>()>;
 
     // The process entry: assembles the engine and runs it on standard input and output.
     static int main(int argc, char** argv);
 
-    // The engine's own search, writing its node count lines to `out` when asked to.
-    static std::unique_ptr<Strategy> newSearch(std::ostream& out, bool countLines);
+    // The engine's own search.
+    static std::unique_ptr<Strategy> newSearch();
 
     // The first words that start a UCI session.
     static constexpr std::array<std::string_view, 7> UCI_FIRST_WORDS{

@@ -206,17 +206,15 @@ UciOstrel::GoRequest UciOstrel::readGo(std::string_view text, Words args) {
 }
 
 std::string UciOstrel::search(const Board& root, const GoRequest& /*request*/) {
-    const std::uint64_t before = strategy->getNodesSearched();
-    std::optional<Move> move = strategy->makeMove(root);
-    const std::uint64_t nodes = strategy->getNodesSearched() - before;
+    const SearchResult result = strategy->search(root, {});
+    std::optional<Move> move = result.move;
     // UCI has no resignation: while a valid move exists, one is played.
     if (!move) {
         move = firstValidMove(root);
     }
     const bool reply = move && firstValidMove(root.applyMove(*move)).has_value();
-    std::string info = "info depth 4 score " +
-                       scoreText(strategy->getRootValue(), move.has_value(), reply) + " nodes " +
-                       std::to_string(nodes);
+    std::string info = "info depth 4 score " + scoreText(result.value, move.has_value(), reply) +
+                       " nodes " + std::to_string(result.nodes);
     if (move) {
         info += " pv " + move->toText(root);
     }

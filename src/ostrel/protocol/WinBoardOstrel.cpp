@@ -109,7 +109,10 @@ void WinBoardOstrel::processMove(std::string_view text) {
 }
 
 void WinBoardOstrel::makeMove() {
-    const std::optional<Move> move = strategy->makeMove(*board);
+    const SearchResult result = strategy->search(*board, {});
+    gameNodes += result.nodes;
+    out.writeLine((commentLines ? "# " : "") + decimal(gameNodes));
+    const std::optional<Move> move = result.move;
     if (!move) {
         // GUIs end the game on the result line; xboard, which ends it on "resign", scores it once.
         out.writeLines(
@@ -183,7 +186,6 @@ void WinBoardOstrel::handshake(std::string_view version) {
 
 void WinBoardOstrel::setCommentLines(bool on) {
     commentLines = on;
-    strategy->setCommentLines(on);
 }
 
 void WinBoardOstrel::takeBack(std::size_t moves, std::string_view text) {

@@ -70,7 +70,7 @@ class WinBoardOstrel final : public LineHandler {
     void ping(std::string_view number, std::string_view text);
     // Declares the features for a protocol version of 2 or later.
     void handshake(std::string_view version);
-    // Whether the identity numbers and the strategy's node counts go out as debug comments.
+    // Whether the identity numbers and the node counts go out as debug comments.
     void setCommentLines(bool on);
     // Goes back to the board before the last `moves` moves; `text` is quoted when there are
     // fewer.
@@ -90,6 +90,9 @@ class WinBoardOstrel final : public LineHandler {
     std::optional<PositionEditor> editor;
     // Whether identity-number and node-count lines go out as debug comments.
     bool commentLines = false;
+    // The nodes of the game's searches since the engine started, over all games: the node count
+    // line after every search.
+    std::uint64_t gameNodes = 0;
 };
 
 }  // namespace ostrel

@@ -1,43 +1,48 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <ostream>
 
 #include "ostrel/board/Board.h"
 #include "ostrel/board/Move.h"
+#include "ostrel/search/SearchRequest.h"
+#include "ostrel/search/SearchResult.h"
+#include "ostrel/search/ThinkingOutput.h"
 
 namespace ostrel {
 
-// The move chooser the driver holds. The thinking-output stream and flag are kept for the
-// protocol's "post" and "nopost"; no strategy writes thinking lines.
+// The move chooser a driver holds. A search reports what it found and writes nothing: the
+// drivers write the protocols' lines from its result, and, while thinking output is on, from
+// the progress it reports to the thinking output.
 class Strategy {
   public:
     virtual ~Strategy();
 
-    // The move to play on the board, or none to resign. The board is not changed.
-    virtual std::optional<Move> makeMove(const Board& board) = 0;
+    // Searches the board as asked; the board is not changed.
+    virtual SearchResult search(const Board& board, const SearchRequest& request) = 0;
 
-    // The value the last search gave its root board, for that board's side to move, in pawns:
-    // +getInf() when that side can take the enemy king, -getInf() when every move loses its own.
-    virtual double getRootValue() const = 0;
-    // The search nodes visited since the strategy was built, over all searches.
-    virtual std::uint64_t getNodesSearched() const = 0;
+    // The game's own search at the default depth: the move to play on the board, or none to
+    // resign.
+    std::optional<Move> makeMove(const Board& board) { return search(board, {}).move; }
 
-    void setThinkingOutput(std::ostream* output) { thinkingOutput = output; }
+    // Where the searches report their progress, and whether they do ("post", "nopost").
+    void setThinkingOutput(ThinkingOutput* output) { thinkingOutput = output; }
     void setThinkingOutputOn(bool on) { thinkingOutputOn = on; }
-    std::ostream* getThinkingOutput() const { return thinkingOutput; }
+    ThinkingOutput* getThinkingOutput() const { return thinkingOutput; }
     bool getThinkingOutputOn() const { return thinkingOutputOn; }
 
-    // Whether the lines a strategy writes (its node count) go out as debug comments, "# "
-    // first, which a GUI that accepted them keeps out of the game.
-    void setCommentLines(bool on) { commentLines = on; }
-    bool getCommentLines() const { return commentLines; }
+  protected:
+    // Whether progress reports are wanted: worth building one only then.
+    bool thinking() const { return thinkingOutputOn && thinkingOutput != nullptr; }
+    // Reports the search so far to the thinking output, when it is on.
+    void reportProgress(const SearchResult& sofar) const {
+        if (thinking()) {
+            thinkingOutput->bestMoveChanged(sofar);
+        }
+    }
 
   private:
-    std::ostream* thinkingOutput = nullptr;
+    ThinkingOutput* thinkingOutput = nullptr;
     bool thinkingOutputOn = false;
-    bool commentLines = false;
 };
 
 }  // namespace ostrel

@@ -1,0 +1,7 @@
+#include "ostrel/search/ThinkingOutput.h"
+
+namespace ostrel {
+
+ThinkingOutput::~ThinkingOutput() = default;
+
+}  // namespace ostrel
