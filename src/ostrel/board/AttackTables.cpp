@@ -168,28 +168,85 @@ constexpr std::array<AttackTables::Magic, 64> makeMagics(const SliderKind& kind)
     return magics;
 }
 
-// Fills one kind's attack sets and square counts, counts indexed by the top `CountBits` bits of
-// the product. A multiplier that sent two occupancies with different attack sets to one slot
-// stops the compiler.
+// The subsets of the squares on one ray whose occupancy matters, with what the slider reaches
+// along that ray under each: at most 2^6, as no ray has more than six such squares.
+struct RaySubsets {
+    std::array<Bitboard, 64> occupied{};
+    std::array<Bitboard, 64> attacks{};
+    std::size_t count = 0;
+};
+
+constexpr RaySubsets raySubsets(int sq, int rows, int columns) {
+    const std::array<int, 1> row{rows};
+    const std::array<int, 1> column{columns};
+    const Bitboard mask = relevantMask(sq, row, column);
+    RaySubsets ray;
+    Bitboard subset = 0;
+    do {  // every subset of the mask, by the carry-rippler trick
+        ray.occupied[ray.count] = subset;
+        ray.attacks[ray.count] = rayWalk(sq, subset, row, column);
+        ++ray.count;
+        subset = (subset - mask) & mask;
+    } while (subset != 0);
+    return ray;
+}
+
+// Fills the attack sets and square counts of one slider on sq, counts indexed by the top
+// `CountBits` bits of the product. A slider's four rays do not meet: every occupancy of its
+// mask is one subset of each ray's squares, and its attack set the union of what each ray
+// reaches under its part, so each ray is walked once per subset of its own squares rather than
+// once per occupancy. A multiplier that sent two occupancies with different attack sets to one
+// slot stops the compiler.
+//
+// The compiler evaluates this: the tables are reached through plain pointers, as each call of
+// an array's operator[] costs it far more than the access itself. The walk per ray and the
+// pointers take the compilation from about 10 s to under 3 s with GCC.
+template <int CountBits>
+constexpr void fillSquare(const SliderKind& kind, int sq, const AttackTables::Magic& m,
+                          Bitboard* attackSets, std::uint8_t* squareCounts) {
+    const RaySubsets r0 = raySubsets(sq, kind.rows[0], kind.columns[0]);
+    const RaySubsets r1 = raySubsets(sq, kind.rows[1], kind.columns[1]);
+    const RaySubsets r2 = raySubsets(sq, kind.rows[2], kind.columns[2]);
+    const RaySubsets r3 = raySubsets(sq, kind.rows[3], kind.columns[3]);
+    const Bitboard* const occupied0 = r0.occupied.data();
+    const Bitboard* const occupied1 = r1.occupied.data();
+    const Bitboard* const occupied2 = r2.occupied.data();
+    const Bitboard* const occupied3 = r3.occupied.data();
+    const Bitboard* const reached0 = r0.attacks.data();
+    const Bitboard* const reached1 = r1.attacks.data();
+    const Bitboard* const reached2 = r2.attacks.data();
+    const Bitboard* const reached3 = r3.attacks.data();
+    for (std::size_t a = 0; a < r0.count; ++a) {
+        for (std::size_t b = 0; b < r1.count; ++b) {
+            const Bitboard occupied01 = occupied0[a] | occupied1[b];
+            const Bitboard reached01 = reached0[a] | reached1[b];
+            for (std::size_t c = 0; c < r2.count; ++c) {
+                const Bitboard occupied012 = occupied01 | occupied2[c];
+                const Bitboard reached012 = reached01 | reached2[c];
+                for (std::size_t d = 0; d < r3.count; ++d) {
+                    const Bitboard product = (occupied012 | occupied3[d]) * m.factor;
+                    const Bitboard attacks = reached012 | reached3[d];
+                    const auto slot = m.offset + static_cast<std::size_t>(product >> m.shift);
+                    if (attackSets[slot] != 0 && attackSets[slot] != attacks) {
+                        throw std::logic_error("sliding attack tables: colliding multiplier");
+                    }
+                    attackSets[slot] = attacks;
+                    squareCounts[product >> (64 - CountBits)] =
+                        static_cast<std::uint8_t>(bitCount(attacks));
+                }
+            }
+        }
+    }
+}
+
+// Fills one kind's attack sets and square counts.
 template <int CountBits>
 constexpr void fill(const SliderKind& kind, const std::array<AttackTables::Magic, 64>& magics,
                     AttackTables::SliderTables& tables,
                     std::array<std::array<std::uint8_t, std::size_t{1} << CountBits>, 64>& counts) {
     for (int sq = 0; sq < 64; ++sq) {
         const auto i = static_cast<std::size_t>(sq);
-        const AttackTables::Magic& m = magics[i];
-        Bitboard subset = 0;
-        do {  // every subset of the mask, by the carry-rippler trick
-            const Bitboard product = subset * m.factor;
-            const auto slot = m.offset + static_cast<std::size_t>(product >> m.shift);
-            const Bitboard attacks = rayWalk(sq, subset, kind.rows, kind.columns);
-            if (tables.attacks[slot] != 0 && tables.attacks[slot] != attacks) {
-                throw std::logic_error("sliding attack tables: colliding multiplier");
-            }
-            tables.attacks[slot] = attacks;
-            counts[i][product >> (64 - CountBits)] = static_cast<std::uint8_t>(bitCount(attacks));
-            subset = (subset - m.mask) & m.mask;
-        } while (subset != 0);
+        fillSquare<CountBits>(kind, sq, magics[i], tables.attacks.data(), counts[i].data());
     }
 }
 

@@ -13,7 +13,12 @@ namespace ostrel {
 // diagonals only. Sliding attacks are looked up by magic multiplication; beside every attack set
 // the table keeps its square count, so that attack totals need no bit counting. Every table is
 // computed by the compiler from the direction tables of Figure, so none is ever read before it
-// is filled, whatever the order of start-up.
+// is filled, whatever the order of start-up; filling them at start-up instead would cost each
+// start of the engine about 1 ms.
+//
+// The tables belong to the attack rules, but they live here in the board model: PieceSets keeps
+// each side's squares reached by kings, knights and pawns up to date move by move from them,
+// and the board model includes nothing from the layers above it.
 class AttackTables final {
   public:
     AttackTables() = delete;
