@@ -51,13 +51,8 @@ PYTHON=${PYTHON:-/usr/bin/python3}
 need_xvfb_and_perl
 engine_and_work ostrel-xboard "$@"
 
-# One X server for all runs: xvfb-run -a started in parallel can pick the
-# same display number.
-if [ -z "${OSTREL_GUI_DISPLAY_UP:-}" ]; then
-    OSTREL_GUI_DISPLAY_UP=1 XBOARD="$XBOARD" FAIRYMAX="$FAIRYMAX" HOICHESS="$HOICHESS" \
-        PHALANX="$PHALANX" PYTHON="$PYTHON" \
-        exec "$XVFB_RUN" -a -s "-screen 0 1024x768x24" bash "$0" "$ENGINE" "$WORK"
-fi
+# One X server of its own for all runs.
+start_display "$WORK"
 
 OURS=ostrel    # our engine's name in the saved games
 
