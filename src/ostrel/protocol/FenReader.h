@@ -10,7 +10,9 @@
 namespace ostrel {
 
 // Reads a position written in Forsyth-Edwards Notation (FEN) into a Board, or says why it
-// cannot. Used by every front end that sets up positions from text.
+// cannot. Used by every front end that sets up positions from text; it lives with them rather
+// than with the board model, as FEN is a text that GUIs send and judging a position needs the
+// attack rules (a side not to move in check), which the board model may not include.
 //
 // A FEN has four to six fields separated by blanks: the placement (eight rows from rank 8 down,
 // separated by '/', each of piece letters "KQBNRPkqbnrp" and digits 1-8 counting empty squares,
