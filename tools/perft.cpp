@@ -22,6 +22,7 @@
 #include "ostrel/protocol/FenReader.h"
 #include "ostrel/rules/AdvancedMoveValidator.h"
 #include "ostrel/rules/AttackDiagramBuilder.h"
+#include "ostrel/rules/Attacks.h"
 #include "ostrel/rules/FullRules.h"
 #include "ostrel/rules/MoveGenerator.h"
 
@@ -30,28 +31,48 @@ namespace {
 using ostrel::Board;
 using ostrel::Move;
 
+// The engine's rules: the generator's moves that leave the mover's king unattacked. The last
+// ply is counted without its moves being made (bulk counting), and only the moves of the pieces
+// that may expose their king are tested, on the sets the move leaves; any other move is legal
+// as it stands.
 struct Perft {
     bool pseudo = false;
     ostrel::MoveGenerator generator;
     ostrel::AttackDiagramBuilder builder;
 
-    // A move is legal when it does not leave the mover's king attacked; the generator has
-    // already tested castling. This is the validator's rule, without its list search.
-    bool legal(const Board& after) const {
-        const ostrel::AttackDiagram d = builder.buildAttackDiagram(after);
-        return after.getWhiteToMove() ? !d.isCheckToBlack() : !d.isCheckToWhite();
+    // Whether the generated move on `board` leaves the mover's king unattacked; `unsafe` holds
+    // the pieces whose moves may not (Attacks::unsafeMovers), none in pseudo mode.
+    static bool legal(const Board& board, const Move& move, ostrel::Bitboard unsafe) {
+        if ((unsafe & ostrel::squareBit(move.getFrom())) == 0) {
+            return true;
+        }
+        return !ostrel::Attacks::isCheckTo(board.successor(move).sets, board.sideToMove());
     }
 
+    ostrel::Bitboard unsafeMovers(const Board& board) const {
+        return pseudo ? 0 : ostrel::Attacks::unsafeMovers(board.getSets(), board.sideToMove());
+    }
+
+    // The leaves `depth` plies below the board, 1 or more.
     std::uint64_t count(const Board& board, int depth) const {
-        std::uint64_t leaves = 0;
-        for (const Move m : generator.generateMoves(board)) {
-            const Board child = board.applyMove(m);
-            if (!pseudo && !legal(child)) {
-                continue;
+        struct Leaves {
+            const Perft& perft;
+            const Board& board;
+            int depth;
+            ostrel::Bitboard unsafe;
+            std::uint64_t leaves = 0;
+
+            void piece(int, int) {}
+            bool move(int from, int to, int castling) {
+                const Move m(from, to, castling);
+                if (legal(board, m, unsafe)) {
+                    leaves += depth <= 1 ? 1 : perft.count(board.applyGenerated(m), depth - 1);
+                }
+                return true;
             }
-            leaves += depth <= 1 ? 1 : count(child, depth - 1);
-        }
-        return leaves;
+        } leaves{*this, board, depth, unsafeMovers(board)};
+        generator.visitMoves(board, builder.buildAttackDiagram(board), leaves);
+        return leaves.leaves;
     }
 };
 
@@ -158,12 +179,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::uint64_t total = 0;
+    const ostrel::Bitboard unsafe = perft.unsafeMovers(board);
     for (const Move m : perft.generator.generateMoves(board)) {
-        const Board child = board.applyMove(m);
-        if (!perft.pseudo && !perft.legal(child)) {
+        if (!Perft::legal(board, m, unsafe)) {
             continue;
         }
-        const std::uint64_t n = depth <= 1 ? 1 : perft.count(child, depth - 1);
+        const std::uint64_t n = depth <= 1 ? 1 : perft.count(board.applyMove(m), depth - 1);
         std::cout << m.toString() << ": " << n << '\n';
         total += n;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "move_rules/Reference.h"
+#include "ostrel/protocol/FenReader.h"
 #include "support/Boards.h"
 #include "support/EngineProcess.h"
 
@@ -13,8 +14,9 @@ namespace ostrel::test {
 namespace {
 
 // The tool's expected output: each root move the rule keeps, in list order, then the total.
-std::string expectedOutput(const std::vector<std::string>& moves, int depth, bool pseudo) {
-    const Board board = afterMoves(moves);
+std::string expectedOutput(const Board& start, const std::vector<std::string>& moves, int depth,
+                           bool pseudo) {
+    const Board board = afterMoves(start, moves);
     std::string out;
     std::uint64_t total = 0;
     for (const Move& m : referenceMoves(board)) {
@@ -35,6 +37,8 @@ TEST(PerftTool, CountsPerRootMoveMatchTheReference) {
         int depth;
         bool pseudo;
         std::vector<std::string> moves;
+        // The start position, when it is not the initial one.
+        std::string fen = "";
     };
     const Case cases[] = {
         {"initial position", 2, false, {}},
@@ -47,6 +51,25 @@ TEST(PerftTool, CountsPerRootMoveMatchTheReference) {
          false,
          {"e2e4", "d7d5", "e4d5", "c7c6", "d5c6", "b8a6", "c6b7", "a6c5", "b7a8n"}},
         {"black in check", 3, false, {"e2e4", "f7f6", "d1h5"}},
+        // Pinned pieces, checks and king moves one ply above the leaves, where the tool counts
+        // the moves without making them.
+        {"pins and castling",
+         3,
+         false,
+         {},
+         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+        {"pins, pseudo-legal",
+         2,
+         true,
+         {},
+         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+        {"rook and pawns", 4, false, {}, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
+        {"white in check",
+         3,
+         false,
+         {},
+         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"},
+        {"double check", 3, false, {}, "4k3/8/8/8/8/5n2/8/r3K3 w - - 0 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,12 +77,20 @@ TEST(PerftTool, CountsPerRootMoveMatchTheReference) {
         if (c.pseudo) {
             args.push_back("--pseudo");
         }
+        Board start;
+        if (!c.fen.empty()) {
+            args.push_back("--fen");
+            args.push_back(c.fen);
+            const FenReader::Result read = FenReader::read(c.fen);
+            ASSERT_TRUE(read.board.has_value()) << read.error;
+            start = *read.board;
+        }
         args.push_back(std::to_string(c.depth));
         args.insert(args.end(), c.moves.begin(), c.moves.end());
         const ProcessResult run = runProcess(OSTREL_PERFT_PATH, args, "");
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(run.out, expectedOutput(c.moves, c.depth, c.pseudo));
+        EXPECT_EQ(run.out, expectedOutput(start, c.moves, c.depth, c.pseudo));
     }
 }
 

@@ -55,6 +55,22 @@ class Attacks final {
         return sliders == 0 ? 0 : pinnedBy(sets, color, sq, sliders);
     }
 
+    // The pieces of the colour whose moves may leave its king attacked: all of them when it is
+    // in check, else its kings and the pieces pinned to its king. Any other piece's move is
+    // known to leave the king unattacked.
+    static Bitboard unsafeMovers(const PieceSets& sets, Color color) {
+        // The pins are not looked for in check, where every piece counts.
+        const bool inCheck = isCheckTo(sets, color);
+        return unsafeMovers(inCheck, sets.of(color, PieceKind::KING),
+                            inCheck ? 0 : pinned(sets, color, kingSquare(sets, color)));
+    }
+    // The same from its parts: whether the colour is in check, its kings, its pinned pieces. A
+    // move leaves its king attacked only when the king was attacked already, or moves itself,
+    // or leaves a line between it and an enemy slider.
+    static constexpr Bitboard unsafeMovers(bool inCheck, Bitboard kings, Bitboard pins) {
+        return inCheck ? ~Bitboard{0} : kings | pins;
+    }
+
     // The colour's attack total: the sum over its pieces of the squares each reaches.
     static int attackTotal(const PieceSets& sets, Color color) {
         return sets.stepReachOf(color) + sliderAttackTotal(sets, color);

@@ -155,14 +155,6 @@ struct BacktrackStrategy::Interior {
     }
 };
 
-Bitboard BacktrackStrategy::unsafeMovers(const PieceSets& sets, Color color) {
-    // The pins are not looked for in check, where every piece counts.
-    const bool inCheck = Attacks::isCheckTo(sets, color);
-    return unsafeMovers(
-        inCheck, sets.of(color, PieceKind::KING),
-        inCheck ? 0 : Attacks::pinned(sets, color, Attacks::kingSquare(sets, color)));
-}
-
 double BacktrackStrategy::root(const Board& board, const std::optional<MoveSet>& rootMoves) {
     ++nodesSearched;
     // The side to move can take the enemy king at once.
@@ -172,7 +164,7 @@ double BacktrackStrategy::root(const Board& board, const std::optional<MoveSet>&
     const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(board);
     const double inf = evaluator.getInf();
     Root moves{*this, board, rootMoves,
-               -inf,  -inf,  unsafeMovers(board.getSets(), board.sideToMove())};
+               -inf,  -inf,  Attacks::unsafeMovers(board.getSets(), board.sideToMove())};
     generator.visitMoves(board, diagram, moves);
     return moves.s;
 }
@@ -208,7 +200,7 @@ double BacktrackStrategy::interior(const Board& board, const AttackDiagram& diag
                    a,
                    b,
                    -evaluator.getInf(),
-                   unsafeMovers(board.getSets(), board.sideToMove())};
+                   Attacks::unsafeMovers(board.getSets(), board.sideToMove())};
     generator.visitMoves(board, diagram, moves);
     return moves.s;
 }

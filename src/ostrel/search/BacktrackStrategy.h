@@ -42,16 +42,6 @@ class BacktrackStrategy final : public Strategy {
     // frontier node costs no more than it needs.
     [[gnu::noinline]] double interior(const Board& board, const AttackDiagram& diagram, int depth,
                                       double a, double b);
-    // The pieces of the colour whose moves may leave its king attacked: all of them when it is
-    // in check, else its kings and the pieces pinned to its king. Any other piece's move is
-    // known to leave the king unattacked.
-    static Bitboard unsafeMovers(const PieceSets& sets, Color color);
-    // The same from its parts: whether the colour is in check, its kings, its pinned pieces. A
-    // move leaves its king attacked only when the king was attacked already, or moves itself,
-    // or leaves a line between it and an enemy slider.
-    static constexpr Bitboard unsafeMovers(bool inCheck, Bitboard kings, Bitboard pins) {
-        return inCheck ? ~Bitboard{0} : kings | pins;
-    }
     // A node at the horizon as a whole board, for the few that are no frontier node's: the root's
     // children in a search one ply deep, and those of the node where a line's last move is found.
     // Counted, tested for a king capture and scored as every horizon node is.

@@ -35,14 +35,14 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     const Bitboard queens = sets.of(Figure::WQ) | sets.of(Figure::BQ);
     straight = sets.of(Figure::WR) | sets.of(Figure::BR) | queens;
     diagonal = sets.of(Figure::WB) | sets.of(Figure::BB) | queens;
-    // The pieces of unsafeMovers, from the king's square, pins and check that the line tests
-    // of safeTargets read as well. Every other move is known safe here, and its horizon node
+    // The pieces of Attacks::unsafeMovers, from the king's square, pins and check that the line
+    // tests of safeTargets read as well. Every other move is known safe here, and its horizon node
     // needs no test.
     kingSquare = Attacks::kingSquare(sets, own);
     pins = Attacks::pinned(sets, own, kingSquare);
     evasions = ~Bitboard{0};
     const bool inCheck = Attacks::isCheckTo(sets, own);
-    unsafe = unsafeMovers(inCheck, ownKings, pins);
+    unsafe = Attacks::unsafeMovers(inCheck, ownKings, pins);
     if (inCheck) [[unlikely]] {
         const Bitboard checkers = Attacks::attackers(sets, ~own, kingSquare);
         const bool single = (checkers & (checkers - 1)) == 0;
