@@ -151,30 +151,48 @@ def opening_name(game_text):
 
 
 class Displays:
-    """Virtual X servers started by this run, one for each game pair playing at once."""
+    """Virtual X servers started by this run, one for each game pair playing at once, on the
+    first free display numbers of the range given."""
 
-    def __init__(self, numbers, out):
+    def __init__(self, candidates, count, out):
         self.free = queue.Queue()
         self.servers = []
         xvfb = find_program("Xvfb")
         if not xvfb:
             raise RuntimeError("Xvfb not found (apt-get install xvfb)")
-        for number in numbers:
+        for number in candidates:
+            if len(self.servers) == count:
+                break
             if Path(f"/tmp/.X{number}-lock").exists():
-                raise RuntimeError(f"display :{number} is in use (/tmp/.X{number}-lock)")
-            log = open(out / f"xvfb-{number}.log", "w")
-            server = subprocess.Popen(
-                [xvfb, f":{number}", "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-            self.servers.append(server)
-            self.free.put(number)
+                continue
+            server = self.start(xvfb, number, out)
+            if server:
+                self.servers.append(server)
+                self.free.put(number)
+        if len(self.servers) < count:
+            self.stop()
+            raise RuntimeError(f"fewer than {count} free displays in {candidates[0]}-"
+                               f"{candidates[-1]}")
+        self.numbers = list(self.free.queue)
+
+    @staticmethod
+    def start(xvfb, number, out):
+        """An X server on the display, or None when it did not come up (another took the
+        number first)."""
+        log = open(out / f"xvfb-{number}.log", "w")
+        server = subprocess.Popen(
+            [xvfb, f":{number}", "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+            stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         deadline = time.time() + 10
         while time.time() < deadline:
-            if all(Path(f"/tmp/.X11-unix/X{n}").exists() for n in numbers):
-                return
+            if server.poll() is not None:
+                return None
+            if Path(f"/tmp/.X11-unix/X{number}").exists():
+                return server
             time.sleep(0.1)
-        self.stop()
-        raise RuntimeError("the virtual X servers did not start")
+        server.kill()
+        server.wait()
+        return None
 
     def stop(self):
         for server in self.servers:
@@ -334,7 +352,8 @@ def cmd_run(args):
     if pairs > len(openings):
         sys.exit(f"{args.games} games need {pairs} openings; {args.openings} has {len(openings)}")
     first, last = (int(x) for x in args.displays.split("-"))
-    numbers = list(range(first, last + 1))[: min(args.concurrency, pairs)]
+    candidates = list(range(first, last + 1))
+    concurrency = min(args.concurrency, pairs)
     out = Path(args.out).resolve()
     out.mkdir(parents=True, exist_ok=True)
     meta = {
@@ -342,15 +361,16 @@ def cmd_run(args):
         "opponent": args.opponent, "about": opponent["about"], "tc": args.tc,
         "level": tc["level"], "init": opponent["init"], "depth": opponent.get("depth"),
         "games": args.games, "openings": str(Path(args.openings).resolve()),
-        "concurrency": len(numbers), "cores": args.cores, "started": time.strftime(
+        "concurrency": concurrency, "cores": args.cores, "started": time.strftime(
             "%Y-%m-%d %H:%M:%S UTC", time.gmtime()),
     }
     (out / "match.json").write_text(json.dumps(meta, indent=1) + "\n")
     print(f"{args.games} games of {args.engine} against {args.opponent} ({opponent['about']}),"
-          f" {args.tc}, {len(numbers)} at once, in {out}", flush=True)
-    displays = Displays(numbers, out)
+          f" {args.tc}, {concurrency} at once, in {out}", flush=True)
+    displays = Displays(candidates, concurrency, out)
+    print(f"displays: {', '.join(f':{n}' for n in displays.numbers)}", flush=True)
     signal.signal(signal.SIGTERM, interrupted)
-    pool = concurrent.futures.ThreadPoolExecutor(max_workers=len(numbers))
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=concurrency)
     try:
         futures = [
             pool.submit(run_job, args, tc, out / f"pair-{i + 1:03d}", openings[i],
