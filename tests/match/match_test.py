@@ -64,6 +64,32 @@ class TimeControls(unittest.TestCase):
         self.assertGreaterEqual(match.job_limit_seconds(match.parse_tc("40/1"), 2), 2 * 2 * 6 * 60)
 
 
+class Opponents(unittest.TestCase):
+    def test_names_with_their_games(self):
+        self.assertEqual(match.parse_opponents("hoichess3", 50), [("hoichess3", 50)])
+        self.assertEqual(match.parse_opponents("gnuchess1, fairymax=100", 50),
+                         [("gnuchess1", 50), ("fairymax", 100)])
+
+    def test_bad_lists_are_refused(self):
+        for text, games in [("crafty", 50), ("hoichess3", 7), ("fairymax=0", 50),
+                            ("fairymax=3", 50), ("fairymax,fairymax", 50), ("", 50)]:
+            with self.subTest(text):
+                self.assertRaises(ValueError, match.parse_opponents, text, games)
+
+    def test_matches_are_found_in_their_folders(self):
+        with tempfile.TemporaryDirectory() as d:
+            top = Path(d)
+            for name in ("fairymax", "hoichess3"):
+                (top / "several" / name).mkdir(parents=True)
+                (top / "several" / name / "match.json").write_text("{}")
+            (top / "one").mkdir()
+            (top / "one" / "match.json").write_text("{}")
+            (top / "bare" / "pair-001").mkdir(parents=True)
+            found = match.match_folders([top / "several", top / "one", top / "bare"])
+        self.assertEqual(found, [top / "several" / "fairymax", top / "several" / "hoichess3",
+                                 top / "one", top / "bare"])
+
+
 class Ends(unittest.TestCase):
     def test_xboards_closing_comments(self):
         cases = [

@@ -332,54 +332,87 @@ def interrupted(*_):
     raise KeyboardInterrupt()
 
 
+def parse_opponents(text, games):
+    """"hoichess3,fairymax=100": the opponents with the games against each (the default
+    --games unless NAME=N says otherwise), in the order given."""
+    chosen = []
+    for item in text.split(","):
+        name, _, count = item.strip().partition("=")
+        if name not in OPPONENTS:
+            raise ValueError(f"unknown opponent {name}; known: {', '.join(OPPONENTS)}")
+        n = int(count) if count else games
+        if n <= 0 or n % 2:
+            raise ValueError(f"{name}: the games must be a positive even number (both colours"
+                             f" of each opening), not {n}")
+        if any(name == other for other, _ in chosen):
+            raise ValueError(f"{name} is named twice")
+        chosen.append((name, n))
+    return chosen
+
+
+def match_meta(args, tc, name, games, concurrency):
+    opponent = OPPONENTS[name]
+    return {
+        "engine": args.engine, "first_options": args.first_options, "name": args.name,
+        "opponent": name, "about": opponent["about"], "tc": args.tc, "level": tc["level"],
+        "init": opponent["init"], "depth": opponent.get("depth"), "games": games,
+        "openings": str(Path(args.openings).resolve()), "concurrency": concurrency,
+        "cores": args.cores,
+        "started": time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime()),
+    }
+
+
 def cmd_run(args):
-    opponent = OPPONENTS.get(args.opponent)
-    if opponent is None:
-        sys.exit(f"unknown opponent {args.opponent}; known: {', '.join(OPPONENTS)}")
-    needed = ["xboard", "Xvfb", "taskset" if args.cores else "nice"]
-    needed += ["polyglot", opponent["uci"][0]] if "uci" in opponent else [opponent["cmd"][0]]
-    missing = [name for name in needed if not find_program(name)]
+    try:
+        chosen = parse_opponents(args.opponent, args.games)
+        tc = parse_tc(args.tc)
+        openings = read_openings(args.openings)
+    except ValueError as error:
+        sys.exit(str(error))
+    needed = {"xboard", "Xvfb", "taskset" if args.cores else "nice"}
+    for name, _ in chosen:
+        opponent = OPPONENTS[name]
+        needed |= {"polyglot", opponent["uci"][0]} if "uci" in opponent else {opponent["cmd"][0]}
+    missing = sorted(name for name in needed if not find_program(name))
     if missing:
         sys.exit(f"not found: {', '.join(missing)} (see match.py --help)")
     engine_program = args.engine.split()[0]
     if not os.access(engine_program, os.X_OK):
         sys.exit(f'engine "{engine_program}" is not an executable file')
-    if args.games % 2:
-        sys.exit("--games must be even: every opening is played with both colours")
-    tc = parse_tc(args.tc)
-    openings = read_openings(args.openings)
-    pairs = args.games // 2
-    if pairs > len(openings):
-        sys.exit(f"{args.games} games need {pairs} openings; {args.openings} has {len(openings)}")
-    first, last = (int(x) for x in args.displays.split("-"))
-    candidates = list(range(first, last + 1))
-    concurrency = min(args.concurrency, pairs)
+    for name, games in chosen:
+        if games // 2 > len(openings):
+            sys.exit(f"{name}: {games} games need {games // 2} openings;"
+                     f" {args.openings} has {len(openings)}")
     out = Path(args.out).resolve()
-    out.mkdir(parents=True, exist_ok=True)
-    meta = {
-        "engine": args.engine, "first_options": args.first_options, "name": args.name,
-        "opponent": args.opponent, "about": opponent["about"], "tc": args.tc,
-        "level": tc["level"], "init": opponent["init"], "depth": opponent.get("depth"),
-        "games": args.games, "openings": str(Path(args.openings).resolve()),
-        "concurrency": concurrency, "cores": args.cores, "started": time.strftime(
-            "%Y-%m-%d %H:%M:%S UTC", time.gmtime()),
-    }
-    (out / "match.json").write_text(json.dumps(meta, indent=1) + "\n")
-    print(f"{args.games} games of {args.engine} against {args.opponent} ({opponent['about']}),"
-          f" {args.tc}, {concurrency} at once, in {out}", flush=True)
-    displays = Displays(candidates, concurrency, out)
-    print(f"displays: {', '.join(f':{n}' for n in displays.numbers)}", flush=True)
+    # One opponent plays in OUT itself, several each in OUT/NAME.
+    folders = {name: out if len(chosen) == 1 else out / name for name, _ in chosen}
+    # The pairs in turn: opening 1 against every opponent, then opening 2, ... so that a
+    # match stopped early has played all opponents alike.
+    jobs = sorted(((i, k, name) for k, (name, games) in enumerate(chosen)
+                   for i in range(games // 2)))
+    first, last = (int(x) for x in args.displays.split("-"))
+    concurrency = min(args.concurrency, len(jobs))
+    metas = {}
+    for name, games in chosen:
+        folders[name].mkdir(parents=True, exist_ok=True)
+        metas[name] = match_meta(args, tc, name, games, concurrency)
+        (folders[name] / "match.json").write_text(json.dumps(metas[name], indent=1) + "\n")
+        print(f"{games} games of {args.engine} {args.first_options} against {name}"
+              f" ({OPPONENTS[name]['about']}), {args.tc}, in {folders[name]}", flush=True)
+    displays = Displays(list(range(first, last + 1)), concurrency, out)
+    print(f"{concurrency} pairs at once on displays"
+          f" {', '.join(f':{n}' for n in displays.numbers)}", flush=True)
     signal.signal(signal.SIGTERM, interrupted)
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=concurrency)
     try:
         futures = [
-            pool.submit(run_job, args, tc, out / f"pair-{i + 1:03d}", openings[i],
-                        args.opponent, opponent, displays)
-            for i in range(pairs)
+            pool.submit(run_job, args, tc, folders[name] / f"pair-{i + 1:03d}", openings[i],
+                        name, OPPONENTS[name], displays)
+            for i, _, name in jobs
         ]
         for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
             job_dir, rc, seconds = future.result()
-            print(f"  {job_dir.name} done ({done}/{pairs}), xboard status {rc},"
+            print(f"  {job_dir.relative_to(out)} done ({done}/{len(jobs)}), xboard status {rc},"
                   f" {seconds:.0f} s", flush=True)
     except KeyboardInterrupt:
         print("stopped: ending the xboard runs", flush=True)
@@ -389,9 +422,10 @@ def cmd_run(args):
         return 130
     pool.shutdown()
     displays.stop()
-    meta["finished"] = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime())
-    (out / "match.json").write_text(json.dumps(meta, indent=1) + "\n")
-    return print_scores([out], args.json)
+    for name, _ in chosen:
+        metas[name]["finished"] = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime())
+        (folders[name] / "match.json").write_text(json.dumps(metas[name], indent=1) + "\n")
+    return print_scores([folders[name] for name, _ in chosen], args.json)
 
 
 # --- scoring --------------------------------------------------------------------------------
@@ -618,11 +652,36 @@ def score_dirs(dirs):
     return tally
 
 
+def match_folders(dirs):
+    """The matches under the folders: a folder with a match.json is one, a folder without
+    one holds a match in each subfolder that has one (or is taken as one match if none)."""
+    found = []
+    for d in map(Path, dirs):
+        subs = sorted(p.parent for p in d.glob("*/match.json"))
+        found += [d] if (d / "match.json").exists() or not subs else subs
+    return found
+
+
 def print_scores(dirs, as_json=False):
-    t = score_dirs(dirs)
+    folders = match_folders(dirs)
+    tallies = [score_dirs([f]) for f in folders]
     if as_json:
-        print(json.dumps(t, indent=1, default=str))
+        print(json.dumps(tallies if len(tallies) > 1 else tallies[0], indent=1, default=str))
         return 0
+    for t in tallies:
+        print_tally(t)
+    if len(tallies) > 1:
+        total = score_dirs(folders)
+        faults = {side: sum(sum(t["faults"][side].values()) for t in tallies)
+                  for side in ("ours", "theirs")}
+        unfinished = sum(t["ends"].get("unfinished", 0) for t in tallies)
+        print(f"all {len(tallies)} matches: {total['games']} games, {total['points']:g} points;"
+              f" games lost by a fault: engine {faults['ours']}, opponents {faults['theirs']};"
+              f" unfinished {unfinished}")
+    return 0
+
+
+def print_tally(t):
     meta = t["meta"]
     if meta:
         print(f"match: {meta.get('engine')} {meta.get('first_options') or ''} against"
@@ -657,7 +716,6 @@ def print_scores(dirs, as_json=False):
         print(f"  games without {meta.get('name', ENGINE_NAME)}: {t['not ours']}")
     for line in t["fault games"]:
         print(f"  ! {line}")
-    return 0
 
 
 def main():
@@ -669,8 +727,11 @@ def main():
     run.add_argument("--name", default=ENGINE_NAME, help="the engine's name in the games")
     run.add_argument("--first-options", default="",
                      help='options for the engine, as xboard -firstOptions ("Search=deep")')
-    run.add_argument("--opponent", required=True, choices=sorted(OPPONENTS))
-    run.add_argument("--games", type=int, required=True, help="an even number of games")
+    run.add_argument("--opponent", required=True,
+                     help=f"one or more of {', '.join(OPPONENTS)}, separated by commas;"
+                          " NAME=N plays N games against that one")
+    run.add_argument("--games", type=int, required=True,
+                     help="an even number of games against each opponent")
     run.add_argument("--tc", default="1+1",
                      help='"MIN+INC" (minutes and seconds a move) or "MOVES/MIN"')
     run.add_argument("--openings", default=str(HERE / "openings.pgn"))
