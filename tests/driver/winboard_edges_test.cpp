@@ -109,5 +109,33 @@ TEST(WinBoardEdges, EditModeTakesExactlyTheProtocolsLetters) {
     }
 }
 
+// Where an en passant capture is the only legal move, a session after the handshake plays it,
+// taking the pawn as an opponent's capture would; a protocol-1 session resigns as it always has.
+TEST(WinBoardEdges, PlaysTheEnPassantCaptureThatIsTheOnlyLegalMoveAfterTheHandshake) {
+    const std::string fen = "setboard 5r1k/8/1nn5/2Pp4/4K3/7r/8/8 w - d6 0 1";
+    Session before;
+    before.send("xboard");
+    before.send(fen);
+    std::vector<std::string> reply = before.send("go");
+    ASSERT_EQ(reply.size(), 3U) << testing::PrintToString(reply);
+    EXPECT_EQ(reply[1], "resign");
+    EXPECT_EQ(reply[2], "0-1 {White resigns}");
+
+    Session after;
+    after.send("xboard");
+    after.send("protover 2");
+    after.send(fen);
+    reply = after.send("go");
+    ASSERT_EQ(reply.size(), 3U) << testing::PrintToString(reply);
+    EXPECT_EQ(reply[1], "move c5d6");
+    EXPECT_EQ(after.choice.getWinBoard()->getBoard()->toString(),
+              ".....r.k\n........\n.nnP....\n........\n....K...\n.......r\n........\n........\n");
+    // It is an ordinary move of the game: "undo" takes it back.
+    after.send("force");
+    after.send("undo");
+    EXPECT_EQ(after.choice.getWinBoard()->getBoard()->toString(),
+              ".....r.k\n........\n.nn.....\n..Pp....\n....K...\n.......r\n........\n........\n");
+}
+
 }  // namespace
 }  // namespace ostrel::test

@@ -199,7 +199,12 @@ UciOstrel::GoRequest UciOstrel::readGo(std::string_view text, Words args) {
                 request.searchMoves.push_back(args[i + 1]);
             }
         } else {
-            reject("unknown argument of go: " + std::string(args[i]), text);
+            // The words after an unknown one, up to a known argument, may be its values.
+            std::string unknown(args[i]);
+            for (; i + 1 < args.size() && !isGoArgument(args[i + 1]); ++i) {
+                unknown.append(" ").append(args[i + 1]);
+            }
+            reject("unknown argument of go: " + unknown, text);
         }
     }
     return request;
@@ -212,9 +217,15 @@ std::string UciOstrel::search(const Board& root, const GoRequest& /*request*/) {
     if (!move) {
         move = firstValidMove(root);
     }
+    // Where the engine's rules leave no move, an en passant capture may still be legal; the
+    // search has not looked at it, so its line gives no score.
+    const bool unsearched = !move && (move = rules.onlyEnPassant(root)).has_value();
     const bool reply = move && firstValidMove(root.applyMove(*move)).has_value();
-    std::string info = "info depth 4 score " + scoreText(result.value, move.has_value(), reply) +
-                       " nodes " + std::to_string(result.nodes);
+    std::string info = "info depth 4";
+    if (!unsearched) {
+        info += " score " + scoreText(result.value, move.has_value(), reply);
+    }
+    info += " nodes " + std::to_string(result.nodes);
     if (move) {
         info += " pv " + move->toText(root);
     }

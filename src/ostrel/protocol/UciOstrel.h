@@ -12,6 +12,7 @@
 #include "ostrel/io/LineWriter.h"
 #include "ostrel/protocol/LineHandler.h"
 #include "ostrel/rules/AdvancedMoveValidator.h"
+#include "ostrel/rules/FullRules.h"
 #include "ostrel/rules/MoveGenerator.h"
 #include "ostrel/search/Strategy.h"
 
@@ -87,6 +88,7 @@ class UciOstrel final : public LineHandler {
     LineWriter out;
     AdvancedMoveValidator validator;
     MoveGenerator generator;
+    FullRules rules;
     // The "bestmove" line of a search that must wait for "stop" (or, pondering, "ponderhit").
     std::optional<std::string> heldBestMove;
     bool heldForPonder = false;

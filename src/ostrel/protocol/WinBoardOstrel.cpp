@@ -112,7 +112,10 @@ void WinBoardOstrel::makeMove() {
     const SearchResult result = strategy->search(*board, {});
     gameNodes += result.nodes;
     out.writeLine((commentLines ? "# " : "") + decimal(gameNodes));
-    const std::optional<Move> move = result.move;
+    std::optional<Move> move = result.move;
+    if (!move && protocolTwo) {
+        move = rules.onlyEnPassant(*board);
+    }
     if (!move) {
         // GUIs end the game on the result line; xboard, which ends it on "resign", scores it once.
         out.writeLines(
@@ -181,6 +184,7 @@ void WinBoardOstrel::handshake(std::string_view version) {
         return;
     }
     out.writeLine(featureLine());
+    protocolTwo = true;
     setCommentLines(true);
 }
 

@@ -12,6 +12,7 @@
 #include "ostrel/protocol/GameHistory.h"
 #include "ostrel/protocol/LineHandler.h"
 #include "ostrel/protocol/PositionEditor.h"
+#include "ostrel/rules/FullRules.h"
 #include "ostrel/search/Strategy.h"
 
 namespace ostrel {
@@ -93,6 +94,10 @@ class WinBoardOstrel final : public LineHandler {
     // The nodes of the game's searches since the engine started, over all games: the node count
     // line after every search.
     std::uint64_t gameNodes = 0;
+    // Whether the GUI spoke protocol 2 or later: the engine then plays the en passant capture
+    // its rules do not know where it is the only legal move, instead of resigning.
+    bool protocolTwo = false;
+    FullRules rules;
 };
 
 }  // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "ostrel/board/Board.h"
 #include "ostrel/rules/AttackDiagram.h"
@@ -55,6 +56,9 @@ class FullRules final {
     }
     // Whether the side to move has a legal move.
     bool hasLegalMove(const Board& board) const;
+    // The first legal en passant capture when the side to move has no other legal move: the
+    // one move a player of the generator's rules alone would not find. None otherwise.
+    std::optional<Move> onlyEnPassant(const Board& board) const;
 
     // The legal move paths of the given length: the standard count of a generator.
     std::uint64_t perft(const Board& board, int depth) const;
