@@ -175,15 +175,15 @@ TEST(UciOstrel, SearchesTheInitialPositionBeforeAnyPosition) {
     EXPECT_EQ(s.board().toString(), Board().toString());
 }
 
-// The search is always the same: every limit is accepted and gives the same reply, with the
-// nodes of that search alone.
+// Time, node and mate limits are accepted and give the four-ply search's reply, as does a depth
+// of four or more, with the nodes of that search alone.
 TEST(UciOstrel, AcceptsEveryLimitOfGoAndSearchesTheSame) {
     UciSession s;
     s.send("position startpos moves e2e4 e7e5 d2d4");
     const std::vector<std::string> plain = s.send("go");
     for (const char* line :
          {"go wtime 300000 btime 300000 winc 0 binc 0 movestogo 40", "go wtime -5 btime 10",
-          "go depth 1", "go nodes 1000", "go movetime 50", "go mate 3", "go depth 9 movetime 1"}) {
+          "go depth 4", "go nodes 1000", "go movetime 50", "go mate 3", "go depth 9 movetime 1"}) {
         EXPECT_EQ(s.send(line), plain) << line;
     }
     EXPECT_EQ(plain.back(), "bestmove d8h4");

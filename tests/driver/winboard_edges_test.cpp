@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "ostrel/board/Move.h"
 #include "ostrel/protocol/ProtocolChoice.h"
 #include "ostrel/protocol/WinBoardOstrel.h"
+#include "ostrel/search/SearchRequest.h"
 #include "support/ChoiceSession.h"
 #include "support/OutputLines.h"
 
@@ -107,6 +109,69 @@ TEST(WinBoardEdges, EditModeTakesExactlyTheProtocolsLetters) {
             static_cast<std::size_t>((7 - (c.line[2] - '1')) * 9 + (c.line[1] - 'a'));
         EXPECT_EQ(board[sq], c.line[0] == 'x' ? '.' : static_cast<char>(c.line[0] + 32));
     }
+}
+
+// After the handshake "sd N" makes the engine's searches min(N, 4) plies deep until the next
+// "new": the move and the nodes of the search at that depth. A protocol-1 session ignores "sd"
+// as it always has.
+TEST(WinBoardEdges, SdSetsTheDepthAfterTheHandshake) {
+    Board board;
+    board = board.applyMove(Move("e2e4", board));
+    for (int depth = 1; depth <= 5; ++depth) {
+        SCOPED_TRACE(depth);
+        SearchRequest request;
+        request.depth = depth;
+        const SearchResult expected = ProtocolChoice::newSearch()->search(board, request);
+        Session s;
+        s.send("xboard");
+        s.send("protover 2");
+        s.send("new");
+        EXPECT_TRUE(s.send("sd " + std::to_string(depth)).empty());
+        std::vector<std::string> reply = s.send("e2e4");
+        ASSERT_EQ(reply.size(), 4U) << testing::PrintToString(reply);
+        EXPECT_EQ(reply[1], "# " + std::to_string(expected.nodes));
+        EXPECT_EQ(reply[2], "move " + expected.move->toText(board));
+    }
+    // "new" takes the limit away; without the handshake "sd" is one of the ignored keywords.
+    const SearchResult four = ProtocolChoice::newSearch()->search(board, {});
+    for (const bool handshake : {true, false}) {
+        SCOPED_TRACE(handshake ? "sd, then new" : "protocol 1");
+        Session s;
+        s.send("xboard");
+        if (handshake) {
+            s.send("protover 2");
+        }
+        s.send("new");
+        EXPECT_TRUE(s.send("sd 1").empty());
+        if (handshake) {
+            s.send("new");
+        }
+        const std::vector<std::string> reply = s.send("e2e4");
+        ASSERT_EQ(reply.size(), 4U) << testing::PrintToString(reply);
+        EXPECT_EQ(reply[1], (handshake ? "# " : "") + std::to_string(four.nodes));
+        EXPECT_EQ(reply[2], "move " + four.move->toText(board));
+    }
+}
+
+// "sd" without a whole number of 1 or more is refused and changes nothing.
+TEST(WinBoardEdges, SdRefusesWhatIsNoDepth) {
+    Session s;
+    s.send("xboard");
+    s.send("protover 2");
+    s.send("new");
+    s.send("sd 2");
+    for (const char* line : {"sd", "sd 0", "sd -1", "sd x", "sd 1.5", "sd 9999999999999999999"}) {
+        EXPECT_EQ(s.send(line),
+                  std::vector<std::string>{std::string("Error (sd needs a whole number of 1 or "
+                                                       "more): ") +
+                                           line});
+    }
+    Board board;
+    board = board.applyMove(Move("e2e4", board));
+    SearchRequest request;
+    request.depth = 2;
+    const SearchResult two = ProtocolChoice::newSearch()->search(board, request);
+    EXPECT_EQ(s.send("e2e4")[1], "# " + std::to_string(two.nodes));
 }
 
 // Where an en passant capture is the only legal move, a session after the handshake plays it,

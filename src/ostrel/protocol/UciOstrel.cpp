@@ -1,7 +1,9 @@
 #include "ostrel/protocol/UciOstrel.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "ostrel/Version.h"
@@ -164,7 +166,7 @@ std::optional<Board> UciOstrel::readPosition(std::string_view text, Words args) 
 }
 
 void UciOstrel::go(std::string_view text, Words args) {
-    const GoRequest request = readGo(text, args);
+    const GoRequest request = readGo(text, args, board);
     // A search still waiting for its "stop" is over before the next one starts.
     release();
     std::string best = "bestmove 0000";
@@ -181,48 +183,87 @@ void UciOstrel::go(std::string_view text, Words args) {
     }
 }
 
-UciOstrel::GoRequest UciOstrel::readGo(std::string_view text, Words args) {
+UciOstrel::GoRequest UciOstrel::readGo(std::string_view text, Words args,
+                                       const std::optional<Board>& root) {
     GoRequest request;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const bool valueFollows = i + 1 < args.size() && !isGoArgument(args[i + 1]);
+        // The words after an argument, up to the next known one, are its values.
+        std::size_t end = i + 1;
+        while (end < args.size() && !isGoArgument(args[end])) {
+            ++end;
+        }
+        const Words values = args.subspan(i + 1, end - i - 1);
         if (isOneOf(args[i], NUMBER_ARGUMENTS)) {
-            // A value that does not read is skipped with its argument.
-            if (!valueFollows || !LineText::readInteger(args[i + 1])) {
-                reject(std::string(args[i]) + " takes a whole number", text);
+            const std::optional<std::int64_t> n =
+                values.empty() ? std::nullopt : LineText::readInteger(values[0]);
+            if (args[i] == "depth" && n && *n >= 1) {
+                // Deeper than the default is not offered yet.
+                request.search.depth =
+                    static_cast<int>(std::min<std::int64_t>(*n, SearchRequest::DEFAULT_DEPTH));
+            } else if (!n || args[i] == "depth") {
+                reject(std::string(args[i]) + " takes a whole number" +
+                           (args[i] == "depth" ? " of 1 or more" : ""),
+                       text);
             }
-            i += valueFollows ? 1 : 0;
+            // A value that does not read is skipped with its argument.
+            end = values.empty() ? i + 1 : i + 2;
         } else if (isOneOf(args[i], FLAG_ARGUMENTS)) {
             request.hold = true;
             request.ponder = request.ponder || args[i] == "ponder";
+            end = i + 1;
         } else if (args[i] == "searchmoves") {
-            for (; i + 1 < args.size() && !isGoArgument(args[i + 1]); ++i) {
-                request.searchMoves.push_back(args[i + 1]);
+            if (root) {
+                readSearchMoves(text, values, *root, request);
             }
         } else {
-            // The words after an unknown one, up to a known argument, may be its values.
             std::string unknown(args[i]);
-            for (; i + 1 < args.size() && !isGoArgument(args[i + 1]); ++i) {
-                unknown.append(" ").append(args[i + 1]);
+            for (const std::string_view value : values) {
+                unknown.append(" ").append(value);
             }
             reject("unknown argument of go: " + unknown, text);
         }
+        i = end - 1;
     }
     return request;
 }
 
-std::string UciOstrel::search(const Board& root, const GoRequest& /*request*/) {
-    const SearchResult result = strategy->search(root, {});
+void UciOstrel::readSearchMoves(std::string_view text, Words moves, const Board& root,
+                                GoRequest& request) {
+    MoveSet legal;
+    for (const std::string_view word : moves) {
+        const std::optional<Move> move = validator.readLegal(root, word);
+        if (!move) {
+            reject("searchmoves: not a legal move here: " + std::string(word), text);
+            continue;
+        }
+        legal.add(*move);
+        if (root.takesEnPassant(*move)) {
+            request.enPassant = move;
+        }
+    }
+    if (legal.empty()) {
+        reject("searchmoves names no legal move here, so every move is searched", text);
+        return;
+    }
+    request.search.rootMoves = legal;
+}
+
+std::string UciOstrel::search(const Board& root, const GoRequest& request) {
+    const SearchResult result = strategy->search(root, request.search);
     std::optional<Move> move = result.move;
     // UCI has no resignation: while a valid move exists, one is played.
     if (!move) {
-        move = firstValidMove(root);
+        move = firstValidMove(root, request.search.rootMoves);
     }
-    // Where the engine's rules leave no move, an en passant capture may still be legal; the
-    // search has not looked at it, so its line gives no score.
-    const bool unsearched = !move && (move = rules.onlyEnPassant(root)).has_value();
+    // Where the engine's rules leave no move, among the root moves asked, an en passant capture
+    // may still be legal; the search has not looked at it, so its line gives no score.
+    const bool unsearched = !move;
+    if (!move) {
+        move = request.search.rootMoves ? request.enPassant : rules.onlyEnPassant(root);
+    }
     const bool reply = move && firstValidMove(root.applyMove(*move)).has_value();
-    std::string info = "info depth 4";
-    if (!unsearched) {
+    std::string info = "info depth " + std::to_string(result.depth);
+    if (!unsearched || !move) {
         info += " score " + scoreText(result.value, move.has_value(), reply);
     }
     info += " nodes " + std::to_string(result.nodes);
@@ -262,9 +303,9 @@ std::string UciOstrel::scoreText(double value, bool played, bool replyAfterPlaye
     return "cp " + std::to_string(std::llround(value * 100));
 }
 
-std::optional<Move> UciOstrel::firstValidMove(const Board& on) {
+std::optional<Move> UciOstrel::firstValidMove(const Board& on, const std::optional<MoveSet>& only) {
     for (const Move move : generator.generateMoves(on)) {
-        if (validator.isValid(on, move)) {
+        if ((!only || only->contains(move)) && validator.isValid(on, move)) {
             return move;
         }
     }

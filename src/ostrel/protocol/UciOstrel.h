@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ostrel/board/Board.h"
 #include "ostrel/io/LineWriter.h"
@@ -59,8 +58,10 @@ class UciOstrel final : public LineHandler {
     std::optional<Board> readPosition(std::string_view text, Words args);
     // What a "go" line asks for.
     struct GoRequest {
-        // The words after "searchmoves".
-        std::vector<std::string_view> searchMoves;
+        // The depth ("depth N": min(N, 4) plies) and the root moves ("searchmoves").
+        SearchRequest search;
+        // An en passant capture among the root moves, which the search does not look at.
+        std::optional<Move> enPassant;
         // "infinite" or "ponder": the bestmove line waits for "stop" (or "ponderhit").
         bool hold = false;
         bool ponder = false;
@@ -70,9 +71,12 @@ class UciOstrel final : public LineHandler {
     // latter for "stop". Every "go" gets one "bestmove" line: "bestmove 0000" when there is no
     // position or no valid move.
     void go(std::string_view text, Words args);
-    // Reads the arguments of "go"; each that does not read is named in an "info string" line
-    // and left out, and the search runs as asked by the others.
-    GoRequest readGo(std::string_view text, Words args);
+    // Reads the arguments of "go" for the position `root`, if any; each that does not read is
+    // named in an "info string" line and left out, and the search runs as asked by the others.
+    GoRequest readGo(std::string_view text, Words args, const std::optional<Board>& root);
+    // Sets the root moves of "searchmoves": the legal ones named, each other word named in an
+    // "info string" line; none, so that every move is searched, when no legal one is named.
+    void readSearchMoves(std::string_view text, Words moves, const Board& root, GoRequest& request);
     // Searches the root as asked, writes the "info" line and returns the "bestmove" line.
     std::string search(const Board& root, const GoRequest& request);
     // Writes the line held back by "go infinite" or "go ponder", if any.
@@ -80,8 +84,9 @@ class UciOstrel final : public LineHandler {
     // The "info string" reply to a line refused: the reason, then the line. The reason's words
     // are escaped here unless `reasonEscaped` says they already are.
     void reject(std::string_view reason, std::string_view text, bool reasonEscaped = false);
-    // The first valid move in the generator's order, if any.
-    std::optional<Move> firstValidMove(const Board& on);
+    // The first valid move in the generator's order, among `only` when given, if any.
+    std::optional<Move> firstValidMove(const Board& on,
+                                       const std::optional<MoveSet>& only = std::nullopt);
 
     std::optional<Board> board = Board();
     std::unique_ptr<Strategy> strategy;

@@ -1,5 +1,6 @@
 #include "ostrel/protocol/WinBoardOstrel.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -74,6 +75,8 @@ bool WinBoardOstrel::process(std::string_view line) {
         makeMove();
     } else if (contains(text, "new")) {
         forceModeOn = false;
+        // A new game has no depth limit: a GUI sends its "sd" after "new".
+        depth = SearchRequest::DEFAULT_DEPTH;
         startGame();
     } else if (contains(text, "force")) {
         forceModeOn = true;
@@ -109,7 +112,9 @@ void WinBoardOstrel::processMove(std::string_view text) {
 }
 
 void WinBoardOstrel::makeMove() {
-    const SearchResult result = strategy->search(*board, {});
+    SearchRequest request;
+    request.depth = depth;
+    const SearchResult result = strategy->search(*board, request);
     gameNodes += result.nodes;
     out.writeLine((commentLines ? "# " : "") + decimal(gameNodes));
     std::optional<Move> move = result.move;
@@ -144,6 +149,8 @@ bool WinBoardOstrel::processFirstWord(std::string_view text) {
         takeBack(2, text);
     } else if (word == "rejected" && rest == "debug") {
         setCommentLines(false);
+    } else if (word == "sd" && protocolTwo) {
+        setDepth(rest, text);
     } else {
         return false;
     }
@@ -176,6 +183,16 @@ void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
     } else {
         out.writeLine("Error (ping needs a number): " + ReplyText::echo(text));
     }
+}
+
+void WinBoardOstrel::setDepth(std::string_view plies, std::string_view text) {
+    const std::optional<std::int64_t> n = LineText::readInteger(plies);
+    if (!n || *n < 1) {
+        out.writeLine("Error (sd needs a whole number of 1 or more): " + ReplyText::echo(text));
+        return;
+    }
+    // Deeper than the default is not offered yet.
+    depth = static_cast<int>(std::min<std::int64_t>(*n, SearchRequest::DEFAULT_DEPTH));
 }
 
 void WinBoardOstrel::handshake(std::string_view version) {

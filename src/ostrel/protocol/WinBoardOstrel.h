@@ -28,7 +28,9 @@ namespace ostrel {
 // initial position.
 //
 // After "protover" 2 or later the engine declares its features, debug comments among them:
-// from then on its identity-number and node-count lines start with "# ".
+// from then on its identity-number and node-count lines start with "# ", "sd N" sets the
+// depth of its searches (at most the default four plies) until the next "new", and where its
+// rules leave no move but an en passant capture is legal it plays that capture.
 class WinBoardOstrel final : public LineHandler {
   public:
     // Matched as substrings anywhere in a line, case-sensitively. "name X" and "ics HOSTNAME"
@@ -69,6 +71,9 @@ class WinBoardOstrel final : public LineHandler {
     void setUp(const FenReader::Result& position);
     // Answers "ping N" with "pong N"; `text` is the whole line, quoted when N is no number.
     void ping(std::string_view number, std::string_view text);
+    // "sd N" after the handshake: the following searches of the game go min(N, 4) plies deep;
+    // `text` is quoted when N is no whole number of 1 or more.
+    void setDepth(std::string_view plies, std::string_view text);
     // Declares the features for a protocol version of 2 or later.
     void handshake(std::string_view version);
     // Whether the identity numbers and the node counts go out as debug comments.
@@ -97,6 +102,8 @@ class WinBoardOstrel final : public LineHandler {
     // Whether the GUI spoke protocol 2 or later: the engine then plays the en passant capture
     // its rules do not know where it is the only legal move, instead of resigning.
     bool protocolTwo = false;
+    // The plies of the engine's searches: 4 unless "sd" asked for fewer, until the next "new".
+    int depth = SearchRequest::DEFAULT_DEPTH;
     FullRules rules;
 };
 
