@@ -22,6 +22,9 @@ LineReader::LineReader(std::FILE* input, std::size_t maxLine) : input(input), ma
 #endif
 }
 
+LineReader::LineReader(std::string_view bytes, std::size_t maxLine)
+    : input(nullptr), buffer(bytes), maxLine(maxLine) {}
+
 bool LineReader::next(const Sink& sink) {
     kept.clear();
     spill.clear();
@@ -61,6 +64,9 @@ bool LineReader::next(const Sink& sink) {
 }
 
 int LineReader::nextByte() {
+    if (input == nullptr) {
+        return bufferPos < buffer.size() ? static_cast<unsigned char>(buffer[bufferPos++]) : EOF;
+    }
 #ifndef _WIN32
     if (fd >= 0) {
         if (bufferPos == buffer.size()) {

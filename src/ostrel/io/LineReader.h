@@ -28,6 +28,8 @@ class LineReader final {
 
     // Reads `input`, which stays the caller's. `maxLine` below MAX_LINE only serves tests.
     explicit LineReader(std::FILE* input, std::size_t maxLine = MAX_LINE);
+    // Reads a copy of `bytes`, whose end is the end of the input.
+    explicit LineReader(std::string_view bytes, std::size_t maxLine = MAX_LINE);
 
     // Reads the next line, passing its bytes to `sink`. False when the input ended before any
     // byte of a new line; a last line without a line feed is a line. Throws std::system_error
@@ -52,6 +54,7 @@ class LineReader final {
     // Notes a byte of the line for its first word.
     void noteWord(char c);
 
+    // Null when the bytes were given, in `buffer`.
     std::FILE* input;
     // The stream's descriptor when it is read through it, else -1.
     int fd = -1;

@@ -13,21 +13,42 @@ namespace ostrel {
 CommandLoop::CommandLoop(std::unique_ptr<LogFile> log) : logFile(std::move(log)) {}
 
 int CommandLoop::run(std::FILE* input, LineHandler& handler, std::size_t maxLine) {
-    try {
+    const bool handled = guarded(handler, [&] {
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now().time_since_epoch());
         logReceived(std::to_string(now.count()), true);
         LineReader reader(input, maxLine);
-        const LineReader::Sink toLog = [this](std::string_view bytes, bool lineEnds) {
-            logReceived(bytes, lineEnds);
-        };
         // The end of input ends the engine; an unfinished last line counts first.
-        while (reader.next(toLog)) {
-            if (!handle(reader, handler)) {
-                return 0;
-            }
+        handleAll(reader, handler);
+    });
+    return handled ? 0 : 1;
+}
+
+bool CommandLoop::handleLines(std::string_view bytes, LineHandler& handler, std::size_t maxLine) {
+    bool goOn = false;
+    const bool handled = guarded(handler, [&] {
+        LineReader reader(bytes, maxLine);
+        goOn = handleAll(reader, handler);
+    });
+    return handled && goOn;
+}
+
+bool CommandLoop::handleAll(LineReader& reader, LineHandler& handler) {
+    const LineReader::Sink toLog = [this](std::string_view bytes, bool lineEnds) {
+        logReceived(bytes, lineEnds);
+    };
+    while (reader.next(toLog)) {
+        if (!handle(reader, handler)) {
+            return false;
         }
-        return 0;
+    }
+    return true;
+}
+
+bool CommandLoop::guarded(LineHandler& handler, const std::function<void()>& work) {
+    try {
+        work();
+        return true;
     } catch (const std::bad_alloc& e) {
         reportFailure(handler, "out of memory", e.what());
     } catch (const std::out_of_range& e) {
@@ -37,7 +58,7 @@ int CommandLoop::run(std::FILE* input, LineHandler& handler, std::size_t maxLine
     } catch (const std::exception& e) {
         reportFailure(handler, "failure", e.what());
     }
-    return 1;
+    return false;
 }
 
 bool CommandLoop::handle(const LineReader& reader, LineHandler& handler) {
@@ -75,6 +96,7 @@ void CommandLoop::reportFailure(LineHandler& handler, std::string_view kind,
         handler.writeDiagnostic("    while handling the line \"" +
                                 ReplyText::echo(LineText::trim(currentLine)) + "\"");
     }
+    currentLine.clear();
 }
 
 }  // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +27,19 @@ class CommandLoop final {
     // engine's only serves tests.
     int run(std::FILE* input, LineHandler& handler, std::size_t maxLine = LineReader::MAX_LINE);
 
+    // Handles `bytes` as run() handles the lines of a stream, for an engine whose input
+    // arrives in pieces from elsewhere (a web page's worker hands over one line at a time):
+    // their end is the end of a last line without a line feed, not of the input. False when
+    // the engine is to end: the handler answered false, or a failure, which the handler has
+    // reported.
+    bool handleLines(std::string_view bytes, LineHandler& handler,
+                     std::size_t maxLine = LineReader::MAX_LINE);
+
   private:
+    // Hands the reader's lines to the handler until one ends the engine (false) or they end.
+    bool handleAll(LineReader& reader, LineHandler& handler);
+    // Runs `work`; false after a failure, which it reports through `handler`.
+    bool guarded(LineHandler& handler, const std::function<void()>& work);
     bool handle(const LineReader& reader, LineHandler& handler);
     // Logs received bytes; at the end of a line the log's own CR LF follows them.
     void logReceived(std::string_view received, bool lineEnds);

@@ -1,0 +1,150 @@
+// The WebAssembly engine against the native one, under node: the same replies for whole UCI
+// sessions and for the bench positions, the bench node counts, and every reference transcript.
+//
+//   node wasm_engine_test.mjs NATIVE_ENGINE NATIVE_BENCH WASM_BUILD WEB_ENGINE_JS TESTS_DIR
+//        TOOLS_DIR
+//
+// NATIVE_ENGINE and NATIVE_BENCH are the Linux build's ostrel and ostrel-bench, WASM_BUILD the
+// emscripten build folder (its ostrel-bench.js), WEB_ENGINE_JS the page's engine module.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { loadWebEngine, runSession, splitLines } from './web_engine.mjs';
+
+const [nativeEngine, nativeBench, wasmBuild, webEngineJs, testsDir, toolsDir] =
+    process.argv.slice(2);
+for (const path of [nativeEngine, nativeBench, webEngineJs, join(wasmBuild, 'ostrel-bench.js')]) {
+    if (!existsSync(path)) {
+        console.log(`SKIPPED: ${path} is missing (build the WebAssembly engine first)`);
+        process.exit(77);
+    }
+}
+
+// The native engine writes its log into TMPDIR: a private folder, removed at the end.
+const logDir = mkdtempSync(join(tmpdir(), 'ostrel-wasm-test-'));
+after(() => rmSync(logDir, { recursive: true, force: true }));
+
+function runNative(input) {
+    const run = spawnSync(nativeEngine, [], {
+        input,
+        env: { ...process.env, TMPDIR: logDir },
+        maxBuffer: 64 * 1024 * 1024,
+    });
+    assert.equal(run.status, 0, `native engine ended with ${run.status}: ${run.stderr}`);
+    return run.stdout.toString('latin1');
+}
+
+async function runWeb(input) {
+    return runSession(await loadWebEngine(webEngineJs), input);
+}
+
+// Time and speed are the only fields that may differ between two runs of one engine.
+function steady(output) {
+    return output.replace(/^(info .*)$/gm, (line) => line.replace(/ (time|nps) \d+/g, ' $1 _'));
+}
+
+function sessionNames() {
+    return readdirSync(join(testsDir, 'web', 'sessions'))
+        .filter((name) => name.endsWith('.in'))
+        .map((name) => name.slice(0, -3));
+}
+
+for (const name of sessionNames()) {
+    test(`UCI session ${name}: the same replies, byte for byte`, async () => {
+        const input = readFileSync(join(testsDir, 'web', 'sessions', name + '.in'));
+        const native = runNative(input);
+        assert.match(native, /uciok\r\n/);
+        assert.equal(steady(await runWeb(input)), steady(native));
+    });
+}
+
+test('UCI session with an over-long line: the same refusal', async () => {
+    const input = Buffer.from(
+        'uci\nposition startpos moves e2e4 ' + 'e'.repeat(70000) + '\n' + ' '.repeat(65536) +
+            '\ngo\n',
+    );
+    const native = runNative(input);
+    assert.match(native, /line too long/);
+    assert.equal(steady(await runWeb(input)), steady(native));
+});
+
+// The bench suite's positions, as coordinate moves from the initial position.
+function benchPositions() {
+    return readFileSync(join(toolsDir, 'bench', 'positions.txt'), 'latin1')
+        .split('\n')
+        .filter((line) => line.trim() !== '' && !line.startsWith('#'));
+}
+
+// The node counts of the bench's table: the second column of its numbered rows.
+function benchNodes(output) {
+    return output
+        .split('\n')
+        .map((line) => line.trim().split(/\s+/))
+        .filter((words) => /^\d+$/.test(words[0]) && words.length === 4)
+        .map((words) => Number(words[1]));
+}
+
+test('bench positions: the same replies and the node counts of the native bench', async () => {
+    const input = Buffer.from(
+        'uci\n' + benchPositions().map((moves) => `position startpos moves ${moves}\ngo\n`).join(''),
+    );
+    const native = runNative(input);
+    const web = await runWeb(input);
+    assert.equal(steady(web), steady(native));
+
+    const bench = spawnSync(nativeBench, []);
+    assert.equal(bench.status, 0);
+    const expected = benchNodes(bench.stdout.toString());
+    const signature = Number(
+        readFileSync(join(toolsDir, 'bench', 'signature.txt'), 'latin1').match(/^\d+$/m)[0],
+    );
+    assert.equal(expected.length, benchPositions().length);
+    assert.equal(expected.reduce((a, b) => a + b, 0), signature);
+    const searched = [...web.matchAll(/^info .* nodes (\d+)/gm)].map((m) => Number(m[1]));
+    assert.deepEqual(searched, expected);
+});
+
+test('bench tool built for WebAssembly: the native node counts', () => {
+    const run = spawnSync(process.execPath, [join(wasmBuild, 'ostrel-bench.js')]);
+    assert.equal(run.status, 0, run.stderr.toString());
+    const bench = spawnSync(nativeBench, []);
+    assert.deepEqual(benchNodes(run.stdout.toString()), benchNodes(bench.stdout.toString()));
+    assert.match(run.stdout.toString(), /^bench: \d+ nodes/m);
+});
+
+// The reference transcripts, as the transcript test runs them: without the handshake, and an
+// identity number "#ID" matching any decimal number line, each differing from the one before.
+function matchesTranscript(output, expected) {
+    const lines = output.split('\n');
+    const wanted = expected.split('\n');
+    assert.equal(lines.length, wanted.length, `${output}\n--- expected ---\n${expected}`);
+    let lastId = null;
+    wanted.forEach((line, i) => {
+        if (line === '#ID\r') {
+            assert.match(lines[i], /^-?\d+\r$/, `line ${i + 1}`);
+            assert.notEqual(lines[i], lastId, `line ${i + 1}: identity number repeated`);
+            lastId = lines[i];
+        } else {
+            assert.equal(lines[i], line, `line ${i + 1}`);
+        }
+    });
+}
+
+function withoutHandshake(input) {
+    return Buffer.concat(
+        splitLines(input).filter((line) => !line.toString('latin1').startsWith('protover')),
+    );
+}
+
+const casesDir = join(testsDir, 'e2e', 'cases');
+for (const name of readdirSync(casesDir).filter((n) => n.endsWith('.in'))) {
+    test(`reference transcript ${name.slice(0, -3)}`, async () => {
+        const input = withoutHandshake(readFileSync(join(casesDir, name)));
+        const expected = readFileSync(join(casesDir, name.slice(0, -3) + '.out'), 'latin1');
+        matchesTranscript(await runWeb(input), expected);
+    });
+}
