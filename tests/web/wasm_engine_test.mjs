@@ -19,8 +19,11 @@ const [nativeEngine, nativeBench, wasmBuild, webEngineJs, testsDir, toolsDir] =
     process.argv.slice(2);
 for (const path of [nativeEngine, nativeBench, webEngineJs, join(wasmBuild, 'ostrel-bench.js')]) {
     if (!existsSync(path)) {
-        console.log(`SKIPPED: ${path} is missing (build the WebAssembly engine first)`);
-        process.exit(77);
+        // Skipped (77), or failed where the environment asks for these tests to run.
+        const required = Boolean(process.env.OSTREL_WEB_TESTS_REQUIRED);
+        const verdict = required ? 'FAILED' : 'SKIPPED';
+        console.log(`${verdict}: ${path} is missing (build the WebAssembly engine)`);
+        process.exit(required ? 1 : 77);
     }
 }
 
@@ -90,7 +93,10 @@ function benchNodes(output) {
 
 test('bench positions: the same replies and the node counts of the native bench', async () => {
     const input = Buffer.from(
-        'uci\n' + benchPositions().map((moves) => `position startpos moves ${moves}\ngo\n`).join(''),
+        'uci\n' +
+            benchPositions()
+                .map((moves) => `position startpos moves ${moves}\ngo\n`)
+                .join(''),
     );
     const native = runNative(input);
     const web = await runWeb(input);
