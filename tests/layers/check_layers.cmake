@@ -1,0 +1,35 @@
+# cmake -DSOURCE_DIR=src/ostrel -P check_layers.cmake: fails when a file of the engine includes
+# a layer above its own. The layers, from the bottom up: a layer may include only its own
+# folder and the folders before it in LAYERS. A file outside every layer folder fails too, so
+# that a new folder is placed in the order before it is used.
+set(LAYERS io board rules search protocol)
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+set(faults 0)
+foreach(file IN LISTS files)
+    string(REGEX MATCH "^[^/]+" layer "${file}")
+    list(FIND LAYERS "${layer}" rank)
+    if(rank EQUAL -1 OR NOT file MATCHES "/")
+        message(SEND_ERROR "${file}: not in a layer folder (${LAYERS})")
+        math(EXPR faults "${faults} + 1")
+        continue()
+    endif()
+    file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^#include \"ostrel/")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^#include \"ostrel/([^/\"]+)/.*" "\\1" used "${line}")
+        if(used STREQUAL line)
+            # ostrel/Version.h, generated, belongs to no layer.
+            continue()
+        endif()
+        list(FIND LAYERS "${used}" usedRank)
+        if(usedRank EQUAL -1 OR usedRank GREATER rank)
+            message(SEND_ERROR "${file} (${layer}) includes ${used}, a layer above it: ${line}")
+            math(EXPR faults "${faults} + 1")
+        endif()
+    endforeach()
+endforeach()
+list(LENGTH files count)
+if(faults GREATER 0)
+    message(FATAL_ERROR "${faults} fault(s) against the layers in ${count} files")
+endif()
+message(STATUS "${count} files, every include within its layer or below")
