@@ -23,7 +23,10 @@ const game = {
     result: null,
 };
 
-const engine = new Engine(new URL('engine-worker.js', import.meta.url));
+// The page starts the worker before its modules load; started here otherwise.
+const engine = new Engine(
+    window.ostrelWorker ?? new Worker(new URL('engine-worker.js', import.meta.url)),
+);
 // Where the engine's options allow it: the deep search, chosen with the option "Search".
 let deepSearch = false;
 let searchOption = 'classic';
@@ -395,6 +398,9 @@ window.ostrel = {
 let engineReady = false;
 
 show();
+if (window.ostrelWorkerError) {
+    say(`The engine did not load: ${window.ostrelWorkerError}`);
+}
 engine
     .start()
     .then((options) => {

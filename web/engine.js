@@ -2,8 +2,9 @@
 import { parseBestMove, parseInfo, parseOption } from './uci.js';
 
 export class Engine {
-    // Starts the worker at `workerUrl`. `onLine` receives every line the engine writes.
-    constructor(workerUrl, onLine = () => {}) {
+    // Talks to `worker` (engine-worker.js), already started. `onLine` receives every line the
+    // engine writes.
+    constructor(worker, onLine = () => {}) {
         this.onLine = onLine;
         this.options = [];
         // The last lines sent ("> ") and received ("< "), for a look at the conversation.
@@ -14,7 +15,7 @@ export class Engine {
         this.queue = Promise.resolve();
         // When the engine's first line and its first best move arrived, in the page's time.
         this.stats = { firstLine: null, firstBestMove: null };
-        this.worker = new Worker(workerUrl);
+        this.worker = worker;
         this.worker.onmessage = (event) => this.receive(event.data);
         this.worker.onerror = (event) => this.stop(`the engine did not load: ${event.message}`);
     }

@@ -349,7 +349,7 @@ test('a game as Black: the engine opens; flip turns the board', async () => {
     await page.click('#flip');
 });
 
-test('the level chosen is the depth the engine is asked for', async () => {
+test('the level chosen is the depth the engine searches', async () => {
     for (const level of ['1', '3']) {
         await page.selectOption('#level', level);
         await newGame('#new-black');
@@ -358,6 +358,7 @@ test('the level chosen is the depth the engine is asked for', async () => {
             l.startsWith('> go'),
         );
         assert.equal(sent[sent.length - 1], `> go depth ${level}`);
+        assert.equal(await page.textContent('#think-depth'), level);
     }
     await page.selectOption('#level', '4');
 });
