@@ -204,25 +204,37 @@ class Displays:
                 server.kill()
 
 
-def polyglot_ini(job_dir, opponent):
+def polyglot_ini(job_dir, stem, command, options):
+    """A polyglot set-up in the pair's folder that runs the UCI engine COMMAND with the UCI
+    options given and logs to STEM.log."""
     lines = [
         "[PolyGlot]",
-        f"EngineCommand = {' '.join([find_program(opponent['uci'][0])] + opponent['uci'][1:])}",
+        f"EngineCommand = {command}",
         f"EngineDir = {job_dir}",
         "Log = true",
-        f"LogFile = {job_dir / 'polyglot.log'}",
+        f"LogFile = {job_dir / (stem + '.log')}",
         "Book = false",
         "[Engine]",
     ]
-    lines += [f"{name} = {value}" for name, value in opponent["options"].items()]
-    path = job_dir / "polyglot.ini"
+    lines += [f"{name} = {value}" for name, value in options.items()]
+    path = job_dir / f"{stem}.ini"
     path.write_text("\n".join(lines) + "\n")
     return path
 
 
+def engine_command(job_dir, args):
+    """The engine's command for xboard: itself, or polyglot running it with --uci."""
+    if not args.uci:
+        return args.engine
+    ini = polyglot_ini(job_dir, "engine-polyglot", args.engine, {})
+    return f"{find_program('polyglot')} {ini}"
+
+
 def opponent_command(job_dir, opponent):
     if "uci" in opponent:
-        return f"{find_program('polyglot')} {polyglot_ini(job_dir, opponent)}"
+        command = " ".join([find_program(opponent["uci"][0])] + opponent["uci"][1:])
+        ini = polyglot_ini(job_dir, "polyglot", command, opponent["options"])
+        return f"{find_program('polyglot')} {ini}"
     return " ".join([find_program(opponent["cmd"][0])] + opponent["cmd"][1:])
 
 
@@ -238,7 +250,7 @@ def xboard_command(args, tc, job_dir, opponent_name, opponent):
     cmd = [
         find_program("xboard"),
         "-xexit", "-xpopup", "-saveSettingsOnExit", "false", "-soundProgram", "",
-        "-fcp", args.engine, "-fn", args.name, "-fd", str(job_dir),
+        "-fcp", engine_command(job_dir, args), "-fn", args.name, "-fd", str(job_dir),
         "-scp", opponent_command(job_dir, opponent), "-sn", opponent_name, "-sd", str(job_dir),
         "-secondInitString", init, "-secondComputerString", "",
         "-matchGames", "2", "-matchPause", "1000",
@@ -306,7 +318,7 @@ RUNNING = Running()
 
 def run_job(args, tc, job_dir, opening, opponent_name, opponent, displays):
     job_dir.mkdir(parents=True, exist_ok=True)
-    for stale in ("games.pgn", "debug.txt", "polyglot.log", "xboard.rc"):
+    for stale in ("games.pgn", "debug.txt", "polyglot.log", "engine-polyglot.log", "xboard.rc"):
         (job_dir / stale).unlink(missing_ok=True)
     (job_dir / "opening.pgn").write_text(opening + "\n\n")
     (job_dir / "home").mkdir(exist_ok=True)
@@ -353,7 +365,8 @@ def parse_opponents(text, games):
 def match_meta(args, tc, name, games, concurrency):
     opponent = OPPONENTS[name]
     return {
-        "engine": args.engine, "first_options": args.first_options, "name": args.name,
+        "engine": args.engine, "uci": args.uci, "first_options": args.first_options,
+        "name": args.name,
         "opponent": name, "about": opponent["about"], "tc": args.tc, "level": tc["level"],
         "init": opponent["init"], "depth": opponent.get("depth"), "games": games,
         "openings": str(Path(args.openings).resolve()), "concurrency": concurrency,
@@ -369,7 +382,8 @@ def cmd_run(args):
         openings = read_openings(args.openings)
     except ValueError as error:
         sys.exit(str(error))
-    needed = {"xboard", "Xvfb", "taskset" if args.cores else "nice"}
+    needed = {"xboard", "Xvfb", "taskset" if args.cores else "nice"} | (
+        {"polyglot"} if args.uci else set())
     for name, _ in chosen:
         opponent = OPPONENTS[name]
         needed |= {"polyglot", opponent["uci"][0]} if "uci" in opponent else {opponent["cmd"][0]}
@@ -724,6 +738,9 @@ def main():
     run = sub.add_parser("run", help="play a match")
     run.add_argument("--engine", required=True,
                      help='the engine command, e.g. "build/ostrel" or "build/ostrel --search=deep"')
+    run.add_argument("--uci", action="store_true",
+                     help="the engine speaks UCI: run it through polyglot (--first-options"
+                          " then go to it as UCI options)")
     run.add_argument("--name", default=ENGINE_NAME, help="the engine's name in the games")
     run.add_argument("--first-options", default="",
                      help='options for the engine, as xboard -firstOptions ("Search=deep")')
