@@ -179,6 +179,12 @@ class Records(unittest.TestCase):
         self.assertEqual(match.reported_depths("1... e5 {+0.1/3 0.1} 2. d4 *", "black"),
                          ([3], []))
 
+    def test_depths_summed_up(self):
+        self.assertEqual(match.depth_summary({3: 10, 1: 2}), "1:2 3:10")
+        many = {d: 1 for d in range(1, 20)}
+        many[5] = 30
+        self.assertEqual(match.depth_summary(many), "48 moves, depth 1 to 19, median 5")
+
     def test_sent_lines_follow_multi_line_strings(self):
         log = ("100 >first : new\n"
                "101 >second: new\nrandom\nsd 3\n"

@@ -695,6 +695,21 @@ def print_scores(dirs, as_json=False):
     return 0
 
 
+def depth_summary(depths):
+    """depth:moves for a few depths; the spread and the median for many."""
+    if len(depths) <= 12:
+        return " ".join(f"{d}:{c}" for d, c in sorted(depths.items()))
+    ordered = sorted(depths.items())
+    moves = sum(depths.values())
+    seen, median = 0, ordered[-1][0]
+    for depth, count in ordered:
+        seen += count
+        if 2 * seen >= moves:
+            median = depth
+            break
+    return f"{moves} moves, depth {ordered[0][0]} to {ordered[-1][0]}, median {median}"
+
+
 def print_tally(t):
     meta = t["meta"]
     if meta:
@@ -717,7 +732,7 @@ def print_tally(t):
     for side in ("ours", "theirs"):
         depths = t["depths"][side]
         if depths:
-            text = " ".join(f"{d}:{c}" for d, c in sorted(depths.items()))
+            text = depth_summary(depths)
             print(f"  depths reported ({'engine' if side == 'ours' else 'opponent'}): {text}")
     lim = t["limits"]
     print(f"  limits: '{meta.get('level')}' sent {lim['level lines as asked']} times"
