@@ -24,24 +24,51 @@
 namespace ostrel::test {
 namespace {
 
-// "info depth 4 score S nodes N[ pv M]": the score text and the node count.
+// "info depth D score S nodes N nps N time MS[ pv M...]": the depth, the score text, the node
+// count, the first move of the line and the whole line.
 struct Info {
+    int depth = 0;
     std::string score;
     std::uint64_t nodes = 0;
     std::string pv;
+    std::vector<std::string> line;
 };
 
 Info readInfo(const std::string& line) {
     std::istringstream words(line);
-    std::string info, depth, four, score, kind, value, nodes, count, pv, move;
-    words >> info >> depth >> four >> score >> kind >> value >> nodes >> count >> pv >> move;
-    EXPECT_EQ(info + " " + depth + " " + four + " " + score, "info depth 4 score") << line;
+    std::string info, depth, d, score, kind, value, nodes, count, nps, perSecond, time, ms, pv;
+    words >> info >> depth >> d >> score >> kind >> value >> nodes >> count >> nps >> perSecond >>
+        time >> ms >> pv;
+    EXPECT_EQ(info + " " + depth, "info depth") << line;
+    EXPECT_TRUE(isDecimal(d) && d[0] != '-') << line;
+    EXPECT_EQ(score, "score") << line;
     EXPECT_EQ(nodes, "nodes") << line;
     EXPECT_TRUE(isDecimal(count) && count[0] != '-') << line;
+    EXPECT_EQ(nps, "nps") << line;
+    EXPECT_TRUE(isDecimal(perSecond) && perSecond[0] != '-') << line;
+    EXPECT_EQ(time, "time") << line;
+    EXPECT_TRUE(isDecimal(ms) && ms[0] != '-') << line;
     EXPECT_TRUE(pv.empty() || pv == "pv") << line;
-    std::string rest;
-    EXPECT_FALSE(words >> rest) << line;
-    return {kind + " " + value, isDecimal(count) ? std::stoull(count) : 0, move};
+    Info read{isDecimal(d) ? std::stoi(d) : 0, kind + " " + value,
+              isDecimal(count) ? std::stoull(count) : 0, "", {}};
+    for (std::string move; words >> move;) {
+        read.line.push_back(move);
+    }
+    EXPECT_EQ(pv.empty(), read.line.empty()) << line;
+    read.pv = read.line.empty() ? "" : read.line.front();
+    return read;
+}
+
+// A reply with the figures that depend on the machine's speed (nps and time) left out.
+std::vector<std::string> withoutTimes(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        if (line.starts_with("info depth ")) {
+            const std::size_t nps = line.find(" nps ");
+            const std::size_t pv = line.find(" pv ");
+            line.erase(nps, pv == std::string::npos ? std::string::npos : pv - nps);
+        }
+    }
+    return lines;
 }
 
 TEST(UciOstrel, AnswersTheHandshakeAndTheQuietCommands) {
@@ -180,11 +207,11 @@ TEST(UciOstrel, SearchesTheInitialPositionBeforeAnyPosition) {
 TEST(UciOstrel, AcceptsEveryLimitOfGoAndSearchesTheSame) {
     UciSession s;
     s.send("position startpos moves e2e4 e7e5 d2d4");
-    const std::vector<std::string> plain = s.send("go");
+    const std::vector<std::string> plain = withoutTimes(s.send("go"));
     for (const char* line :
          {"go wtime 300000 btime 300000 winc 0 binc 0 movestogo 40", "go wtime -5 btime 10",
           "go depth 4", "go nodes 1000", "go movetime 50", "go mate 3", "go depth 9 movetime 1"}) {
-        EXPECT_EQ(s.send(line), plain) << line;
+        EXPECT_EQ(withoutTimes(s.send(line)), plain) << line;
     }
     EXPECT_EQ(plain.back(), "bestmove d8h4");
 }
@@ -290,26 +317,6 @@ TEST(UciOstrel, WritesMatesAndTheNullMove) {
         EXPECT_EQ(info.score, c.score) << c.position;
         EXPECT_EQ(info.pv, std::string(c.bestMove) == "0000" ? "" : c.bestMove) << c.position;
         EXPECT_EQ(reply[1], std::string("bestmove ") + c.bestMove) << c.position;
-    }
-}
-
-TEST(UciOstrel, ScoresInCentipawnsOrMateDistances) {
-    struct Case {
-        double value;
-        bool played;
-        bool reply;
-        const char* expected;
-    };
-    const double inf = 1e10;
-    const Case cases[] = {
-        {-0.2, true, true, "cp -20"},  {0.004, true, true, "cp 0"},
-        {0.005, true, true, "cp 1"},   {-0.005, true, true, "cp -1"},
-        {39.5, true, true, "cp 3950"}, {inf, true, false, "mate 1"},
-        {inf, true, true, "mate 2"},   {inf, false, false, "mate 1"},
-        {-inf, true, true, "mate -1"}, {-inf, false, false, "mate 0"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(UciOstrel::scoreText(c.value, c.played, c.reply), c.expected) << c.value;
     }
 }
 

@@ -212,15 +212,15 @@ TEST(WinBoardOstrel, KeywordsMatchAsSubstringsInTableOrder) {
         Driver d;
         d.send("new\n");
         EXPECT_TRUE(d.send("post\n").empty());
-        EXPECT_TRUE(d.strategy->getThinkingOutputOn());
+        EXPECT_TRUE(d.driver->getPost());
         // "nopost" also holds "post"; it is looked for first.
         EXPECT_TRUE(d.send("nopost\n").empty());
-        EXPECT_FALSE(d.strategy->getThinkingOutputOn());
+        EXPECT_FALSE(d.driver->getPost());
         d.send("post\n");
         d.send("new\n");
-        EXPECT_TRUE(d.strategy->getThinkingOutputOn()) << "\"new\" keeps the strategy as it is";
+        EXPECT_TRUE(d.driver->getPost()) << "\"new\" keeps it";
         d.send("post nopost\n");
-        EXPECT_FALSE(d.strategy->getThinkingOutputOn());
+        EXPECT_FALSE(d.driver->getPost());
     }
     {
         SCOPED_TRACE("usermove is not played");

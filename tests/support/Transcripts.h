@@ -42,10 +42,24 @@ inline std::string withoutHandshake(const std::string& input) {
     return kept;
 }
 
+// Whether the line is an xboard thinking line: "DEPTH SCORE TIME NODES", then the moves.
+inline bool isThinkingLine(const std::string& line) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= line.size();) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        words.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return words.size() >= 4 && isDecimal(words[0]) && isDecimal(words[1]) &&
+           isDecimal(words[2]) && isDecimal(words[3]);
+}
+
 // Whether `output` is the transcript text `expected`. The identity numbers written around one
 // answered move belong to two boards alive in turn, so each differs from the one before.
 // With `handshake`, the session sent "protover 2" before any line that writes output: the
-// output must start with the feature line, and every number line come as a debug comment.
+// output must start with the feature line, and every number line come as a debug comment. The
+// thinking lines that "post" adds after the handshake are left out here; their own tests read
+// them.
 inline testing::AssertionResult matchesTranscript(const std::string& output,
                                                   const std::string& expected,
                                                   bool handshake = false) {
@@ -53,6 +67,7 @@ inline testing::AssertionResult matchesTranscript(const std::string& output,
     std::vector<std::string> wanted = splitWithTail(expected);
     if (handshake) {
         wanted.insert(wanted.begin(), FEATURES);
+        std::erase_if(lines, isThinkingLine);
         for (std::string& line : lines) {
             if (isDecimal(line)) {
                 return testing::AssertionFailure() << "a bare number line " << line << ":\n"

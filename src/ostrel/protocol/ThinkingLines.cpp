@@ -9,27 +9,68 @@ namespace ostrel {
 
 ThinkingLines::ThinkingLines(Form form, std::ostream& out) : form(form), out(out) {}
 
-std::string ThinkingLines::line(const Board& on, const SearchResult& result) {
+std::string ThinkingLines::line(const Board& on, const SearchResult& result, bool scored) {
     const bool played = result.move.has_value();
     const bool reply = replyAfter(on, result);
-    const std::string moves = lineText(on, result);
+    std::string text;
     if (form == Form::XBOARD) {
-        const auto centiseconds =
-            std::chrono::duration_cast<std::chrono::milliseconds>(result.elapsed).count() / 10;
-        return std::to_string(result.depth) + " " +
-               std::to_string(xboardScore(result.value, played, reply)) + " " +
-               std::to_string(centiseconds) + " " + std::to_string(result.nodes) +
-               (moves.empty() ? "" : " " + moves);
+        text = std::to_string(result.depth);
+        text += ' ';
+        text += std::to_string(xboardScore(result.value, played, reply));
+        text += ' ';
+        text += std::to_string(centiseconds(result));
+        text += ' ';
+        text += std::to_string(result.nodes);
+    } else {
+        const double seconds = std::chrono::duration<double>(result.elapsed).count();
+        const auto perSecond =
+            seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(result.nodes) / seconds)
+                        : 0;
+        text = "info depth " + std::to_string(result.depth);
+        if (scored) {
+            text += " score ";
+            text += uciScore(result.value, played, reply);
+        }
+        text += " nodes ";
+        text += std::to_string(result.nodes);
+        text += " nps ";
+        text += std::to_string(perSecond);
+        text += " time ";
+        text += std::to_string(
+            std::chrono::duration_cast<std::chrono::milliseconds>(result.elapsed).count());
+        if (!result.pv.empty()) {
+            text += " pv";
+        }
     }
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(result.elapsed).count();
-    const double seconds = std::chrono::duration<double>(result.elapsed).count();
-    const auto perSecond =
-        seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(result.nodes) / seconds) : 0;
-    return "info depth " + std::to_string(result.depth) + " score " +
-           uciScore(result.value, played, reply) + " nodes " + std::to_string(result.nodes) +
-           " nps " + std::to_string(perSecond) + " time " + std::to_string(milliseconds) +
-           (moves.empty() ? "" : " pv " + moves);
+    appendLine(text, on, result);
+    return text;
+}
+
+std::string ThinkingLines::statLine(const Board& on, const SearchResult& result) {
+    std::string text = "stat01: " + std::to_string(centiseconds(result));
+    text += ' ';
+    text += std::to_string(result.nodes);
+    text += ' ';
+    text += std::to_string(result.depth);
+    text += " 0 ";
+    text += std::to_string(validMoves(on));
+    if (result.move) {
+        text += ' ';
+        text += result.move->toText(on);
+    }
+    return text;
+}
+
+std::int64_t ThinkingLines::centiseconds(const SearchResult& result) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(result.elapsed).count() / 10;
+}
+
+int ThinkingLines::validMoves(const Board& on) {
+    int count = 0;
+    for (const Move move : generator.generateMoves(on)) {
+        count += validator.isValid(on, move) ? 1 : 0;
+    }
+    return count;
 }
 
 int ThinkingLines::mateMoves(double value, bool played, bool replyAfterPlayed) {
@@ -71,26 +112,16 @@ bool ThinkingLines::replyAfter(const Board& on, const SearchResult& result) {
     if (!result.move) {
         return false;
     }
-    const Board after = on.applyMove(*result.move);
-    for (const Move move : generator.generateMoves(after)) {
-        if (validator.isValid(after, move)) {
-            return true;
-        }
-    }
-    return false;
+    return validMoves(on.applyMove(*result.move)) > 0;
 }
 
-std::string ThinkingLines::lineText(const Board& on, const SearchResult& result) {
-    std::string text;
+void ThinkingLines::appendLine(std::string& text, const Board& on, const SearchResult& result) {
     Board board = on;
     for (const Move& move : result.pv) {
-        if (!text.empty()) {
-            text += ' ';
-        }
+        text += ' ';
         text += move.toText(board);
         board = board.applyMove(move);
     }
-    return text;
 }
 
 }  // namespace ostrel

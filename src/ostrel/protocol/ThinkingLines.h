@@ -26,11 +26,18 @@ class ThinkingLines final : public ThinkingOutput {
     void searching(const Board& root) { this->root = root; }
     // Writes the line of the search so far.
     void bestMoveChanged(const SearchResult& sofar) override { write(sofar); }
-    // Writes the line of a search's result.
-    void write(const SearchResult& result) { out.writeLine(line(root, result)); }
+    // Writes the line of a search's result; without its score when the result's move is not
+    // one the search valued.
+    void write(const SearchResult& result, bool scored = true) {
+        out.writeLine(line(root, result, scored));
+    }
 
-    // The line of a result of a search of `on`.
-    std::string line(const Board& on, const SearchResult& result);
+    // The line of a result of a search of `on`. Only UCI's line can go without a score.
+    std::string line(const Board& on, const SearchResult& result, bool scored = true);
+    // xboard's answer to "." in analysis mode, for the last search of `on`: "stat01: TIME NODES
+    // DEPTH MOVESLEFT MOVESTOTAL MOVE", the search being over, with no moves left and its move
+    // last, if any.
+    std::string statLine(const Board& on, const SearchResult& result);
 
     // The score of a root value for UCI: "cp N" in centipawns, or "mate N" for the values beyond
     // any material, N the moves to the mate (negative when the side to move is mated, 0 when it
@@ -47,8 +54,12 @@ class ThinkingLines final : public ThinkingOutput {
     static std::int64_t centipawns(double value);
     // Whether the opponent has a valid move after the result's move.
     bool replyAfter(const Board& on, const SearchResult& result);
-    // The line's moves in coordinate text, each read on the board it is played on.
-    static std::string lineText(const Board& on, const SearchResult& result);
+    // The number of valid moves on the board.
+    int validMoves(const Board& on);
+    static std::int64_t centiseconds(const SearchResult& result);
+    // Appends the line's moves in coordinate text, each after a blank and read on the board it
+    // is played on.
+    static void appendLine(std::string& text, const Board& on, const SearchResult& result);
 
     Form form;
     LineWriter out;

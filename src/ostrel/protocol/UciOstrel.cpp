@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "ostrel/Version.h"
 #include "ostrel/io/LineText.h"
 #include "ostrel/io/ReplyText.h"
 #include "ostrel/protocol/FenReader.h"
-#include "ostrel/search/AdvancedEvaluator.h"
 
 namespace ostrel {
 
@@ -42,7 +39,13 @@ bool isGoArgument(std::string_view word) {
 }  // namespace
 
 UciOstrel::UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
-    : strategy(std::move(strategy)), out(out) {}
+    : strategy(std::move(strategy)), out(out), thinking(ThinkingLines::Form::UCI, out) {
+    // Every search writes one "info" line, for its result: the four-ply search is over in a few
+    // milliseconds, and GUIs and scripts read the one line before "bestmove". A search long
+    // enough to show its progress turns the reports on, and each becomes an "info" line too.
+    this->strategy->setThinkingOutput(&thinking);
+    this->strategy->setThinkingOutputOn(false);
+}
 
 bool UciOstrel::process(std::string_view line) {
     const std::string_view text = LineText::trim(line);
@@ -249,29 +252,25 @@ void UciOstrel::readSearchMoves(std::string_view text, Words moves, const Board&
 }
 
 std::string UciOstrel::search(const Board& root, const GoRequest& request) {
-    const SearchResult result = strategy->search(root, request.search);
-    std::optional<Move> move = result.move;
+    thinking.searching(root);
+    SearchResult result = strategy->search(root, request.search);
     // UCI has no resignation: while a valid move exists, one is played.
-    if (!move) {
-        move = firstValidMove(root, request.search.rootMoves);
+    if (!result.move) {
+        result.move = firstValidMove(root, request.search.rootMoves);
     }
     // Where the engine's rules leave no move, among the root moves asked, an en passant capture
     // may still be legal; the search has not looked at it, so its line gives no score.
-    const bool unsearched = !move;
-    if (!move) {
-        move = request.search.rootMoves ? request.enPassant : rules.onlyEnPassant(root);
+    const bool unsearched = !result.move;
+    if (!result.move) {
+        result.move = request.search.rootMoves ? request.enPassant : rules.onlyEnPassant(root);
     }
-    const bool reply = move && firstValidMove(root.applyMove(*move)).has_value();
-    std::string info = "info depth " + std::to_string(result.depth);
-    if (!unsearched || !move) {
-        info += " score " + scoreText(result.value, move.has_value(), reply);
+    // A move the search did not find has no line of the search behind it.
+    if (result.move && (result.pv.empty() || !result.pv[0].equals(*result.move))) {
+        result.pv.clear();
+        result.pv.push(*result.move);
     }
-    info += " nodes " + std::to_string(result.nodes);
-    if (move) {
-        info += " pv " + move->toText(root);
-    }
-    out.writeLine(info);
-    return "bestmove " + (move ? move->toText(root) : "0000");
+    thinking.write(result, !unsearched || !result.move);
+    return "bestmove " + (result.move ? result.move->toText(root) : "0000");
 }
 
 void UciOstrel::release() {
@@ -288,19 +287,6 @@ void UciOstrel::reject(std::string_view reason, std::string_view text, bool reas
         "info string " +
         (reasonEscaped ? std::string(reason) : ReplyText::echo(reason, 2 * ReplyText::MAX_ECHO)) +
         ": " + ReplyText::echo(text));
-}
-
-std::string UciOstrel::scoreText(double value, bool played, bool replyAfterPlayed) {
-    if (value >= AdvancedEvaluator::INF) {
-        // The side to move takes the enemy king at once, or mates (stalemate counts as a
-        // mate) with this move or, when the opponent still has a reply, with the next.
-        return played && replyAfterPlayed ? "mate 2" : "mate 1";
-    }
-    if (value <= -AdvancedEvaluator::INF) {
-        // Every move loses the king: at once when none is valid, else after the reply.
-        return played ? "mate -1" : "mate 0";
-    }
-    return "cp " + std::to_string(std::llround(value * 100));
 }
 
 std::optional<Move> UciOstrel::firstValidMove(const Board& on, const std::optional<MoveSet>& only) {

@@ -10,6 +10,7 @@
 #include "ostrel/board/Board.h"
 #include "ostrel/io/LineWriter.h"
 #include "ostrel/protocol/LineHandler.h"
+#include "ostrel/protocol/ThinkingLines.h"
 #include "ostrel/rules/AdvancedMoveValidator.h"
 #include "ostrel/rules/FullRules.h"
 #include "ostrel/rules/MoveGenerator.h"
@@ -36,11 +37,6 @@ class UciOstrel final : public LineHandler {
 
     // The position to search; none after a refused "position" line.
     const std::optional<Board>& getBoard() const { return board; }
-
-    // The score of a root value for the "info" line: centipawns, or a mate distance in moves
-    // for the values beyond any material. `played`: the move written, if any;
-    // `replyAfterPlayed`: whether the opponent then has a valid move.
-    static std::string scoreText(double value, bool played, bool replyAfterPlayed);
 
   private:
     using Words = std::span<const std::string_view>;
@@ -77,7 +73,7 @@ class UciOstrel final : public LineHandler {
     // Sets the root moves of "searchmoves": the legal ones named, each other word named in an
     // "info string" line; none, so that every move is searched, when no legal one is named.
     void readSearchMoves(std::string_view text, Words moves, const Board& root, GoRequest& request);
-    // Searches the root as asked, writes the "info" line and returns the "bestmove" line.
+    // Searches the root as asked, writes its "info" line and returns the "bestmove" line.
     std::string search(const Board& root, const GoRequest& request);
     // Writes the line held back by "go infinite" or "go ponder", if any.
     void release();
@@ -97,6 +93,8 @@ class UciOstrel final : public LineHandler {
     // The "bestmove" line of a search that must wait for "stop" (or, pondering, "ponderhit").
     std::optional<std::string> heldBestMove;
     bool heldForPonder = false;
+    // Where the searches report, as "info" lines.
+    ThinkingLines thinking;
 };
 
 }  // namespace ostrel

@@ -41,13 +41,15 @@ bool isVersionTwoOrLater(std::string_view text) {
 std::string featureLine() {
     return std::string("feature myname=\"ostrel ") + std::string(VERSION) +
            "\" ping=1 setboard=1 usermove=0 san=0 time=0 draw=0 sigint=0 sigterm=0 reuse=1 "
-           "analyze=0 colors=0 name=0 playother=0 debug=1 variants=\"normal\" done=1";
+           "analyze=1 colors=0 name=0 playother=0 debug=1 variants=\"normal\" done=1";
 }
 
 }  // namespace
 
 WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
-    : strategy(std::move(strategy)), out(out) {}
+    : strategy(std::move(strategy)), out(out), thinking(ThinkingLines::Form::XBOARD, out) {
+    this->strategy->setThinkingOutput(&thinking);
+}
 
 bool WinBoardOstrel::process(std::string_view line) {
     const std::string_view text = LineText::trim(line);
@@ -71,6 +73,8 @@ bool WinBoardOstrel::process(std::string_view line) {
         if (!board) {
             startGame();
         }
+        // "go" ends analysis: the engine plays.
+        analysing = false;
         forceModeOn = false;
         makeMove();
     } else if (contains(text, "new")) {
@@ -78,15 +82,16 @@ bool WinBoardOstrel::process(std::string_view line) {
         // A new game has no depth limit: a GUI sends its "sd" after "new".
         depth = SearchRequest::DEFAULT_DEPTH;
         startGame();
+        analyseAfterChange();
     } else if (contains(text, "force")) {
         forceModeOn = true;
     } else if (contains(text, "print")) {
         // The board text holds its own line feeds; the terminator adds the empty line.
         out.writeLine(board ? board->toString() : "null");
     } else if (contains(text, "nopost")) {
-        strategy->setThinkingOutputOn(false);
+        post = false;
     } else if (contains(text, "post")) {
-        strategy->setThinkingOutputOn(true);
+        post = true;
     }
     return true;
 }
@@ -106,15 +111,30 @@ void WinBoardOstrel::processMove(std::string_view text) {
     history.record(*board);
     board = board->applyMove(move->withCastlingFrom(*board));
     writeIdentity();
-    if (!forceModeOn) {
+    if (analysing) {
+        analyse();
+    } else if (!forceModeOn) {
         makeMove();
     }
 }
 
-void WinBoardOstrel::makeMove() {
+SearchResult WinBoardOstrel::search(const Board& root, bool forGame, bool shown) {
     SearchRequest request;
-    request.depth = depth;
-    const SearchResult result = strategy->search(*board, request);
+    // "sd" limits the game's searches; an analysis or a hint searches as deep as it can.
+    request.depth = forGame ? depth : SearchRequest::DEFAULT_DEPTH;
+    request.forGame = forGame;
+    thinking.searching(root);
+    strategy->setThinkingOutputOn(shown);
+    const SearchResult result = strategy->search(root, request);
+    if (shown) {
+        thinking.write(result);
+    }
+    return result;
+}
+
+void WinBoardOstrel::makeMove() {
+    // Thinking lines are new to protocol version 2: a session without it stays as it always was.
+    const SearchResult result = search(*board, true, post && protocolTwo);
     gameNodes += result.nodes;
     out.writeLine((commentLines ? "# " : "") + decimal(gameNodes));
     std::optional<Move> move = result.move;
@@ -151,10 +171,51 @@ bool WinBoardOstrel::processFirstWord(std::string_view text) {
         setCommentLines(false);
     } else if (word == "sd" && protocolTwo) {
         setDepth(rest, text);
+    } else if (protocolTwo && (word == "analyze" || word == "hint" || analysing)) {
+        return processAnalysis(text);
     } else {
         return false;
     }
     return true;
+}
+
+bool WinBoardOstrel::processAnalysis(std::string_view text) {
+    if (text == "analyze") {
+        if (!board) {
+            startGame();
+        }
+        analysing = true;
+        analyse();
+    } else if (text == "hint") {
+        hint();
+    } else if (text == "exit") {
+        analysing = false;
+        forceModeOn = true;
+    } else if (text == ".") {
+        out.writeLine(thinking.statLine(*board, analysis));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void WinBoardOstrel::analyse() {
+    analysis = search(*board, false, true);
+}
+
+void WinBoardOstrel::analyseAfterChange() {
+    if (analysing) {
+        analyse();
+    }
+}
+
+void WinBoardOstrel::hint() {
+    // An analysis of this board has found the move already.
+    const SearchResult result =
+        analysing ? analysis : search(board.value_or(Board()), false, false);
+    if (result.move) {
+        out.writeLine("Hint: " + result.move->toText(board.value_or(Board())));
+    }
 }
 
 void WinBoardOstrel::startGame() {
@@ -173,6 +234,7 @@ void WinBoardOstrel::setUp(const FenReader::Result& position) {
     board = *position.board;
     history.clear();
     writeIdentity();
+    analyseAfterChange();
 }
 
 void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
@@ -218,6 +280,7 @@ void WinBoardOstrel::takeBack(std::size_t moves, std::string_view text) {
     // The board taken back to is a board of its own, and so has an identity number of its own.
     board = *before;
     writeIdentity();
+    analyseAfterChange();
 }
 
 bool WinBoardOstrel::processEdit(std::string_view text) {

@@ -13,6 +13,7 @@
 #include "ostrel/protocol/LineHandler.h"
 #include "ostrel/protocol/PositionEditor.h"
 #include "ostrel/rules/FullRules.h"
+#include "ostrel/protocol/ThinkingLines.h"
 #include "ostrel/search/Strategy.h"
 
 namespace ostrel {
@@ -27,10 +28,13 @@ namespace ostrel {
 // lines from being taken for moves. A move or "go" before any board is set up plays on the
 // initial position.
 //
-// After "protover" 2 or later the engine declares its features, debug comments among them:
-// from then on its identity-number and node-count lines start with "# ", "sd N" sets the
-// depth of its searches (at most the default four plies) until the next "new", and where its
-// rules leave no move but an en passant capture is legal it plays that capture.
+// After "protover" 2 or later the engine declares its features, debug comments and analysis
+// among them: from then on its identity-number and node-count lines start with "# ", "sd N" sets
+// the depth of its searches (at most the default four plies) until the next "new", where its
+// rules leave no move but an en passant capture is legal it plays that capture, "post" shows its
+// thinking before every move, "analyze" searches every position of the game without playing,
+// and "hint" names the move it would play. Without the handshake "post", "analyze" and "hint"
+// stay silent, as they always were.
 class WinBoardOstrel final : public LineHandler {
   public:
     // Matched as substrings anywhere in a line, case-sensitively. "name X" and "ics HOSTNAME"
@@ -55,6 +59,9 @@ class WinBoardOstrel final : public LineHandler {
     const std::optional<Board>& getBoard() const { return board; }
     bool getForceModeOn() const { return forceModeOn; }
     bool getEditing() const { return editor.has_value(); }
+    // "post" or "nopost", whichever came last.
+    bool getPost() const { return post; }
+    bool getAnalysing() const { return analysing; }
 
   private:
     // The commands known by their first word; false for any other line.
@@ -62,8 +69,19 @@ class WinBoardOstrel final : public LineHandler {
     // Applies the opponent's move and answers it unless in force mode; a text that is no
     // readable move is answered as an unknown command.
     void processMove(std::string_view text);
+    // Searches the root for the game (its move, its count) or not (analysis and hint), writing
+    // its thinking lines when `shown`.
+    SearchResult search(const Board& root, bool forGame, bool shown);
     // Asks the strategy for the engine's move, writes it (or "resign") and plays it.
     void makeMove();
+    // "analyze", "hint", and in analysis mode "exit" and "."; false for any other line.
+    bool processAnalysis(std::string_view text);
+    // Searches the board for analysis: its thinking lines, no move.
+    void analyse();
+    // After a change of the board: analyses it again in analysis mode.
+    void analyseAfterChange();
+    // Answers "hint" with the move the engine would play on the board, if any.
+    void hint();
     // The initial position, White to move, as the game's start.
     void startGame();
     // Makes a position read the game's start and writes its identity number; or, for a
@@ -105,6 +123,12 @@ class WinBoardOstrel final : public LineHandler {
     // The plies of the engine's searches: 4 unless "sd" asked for fewer, until the next "new".
     int depth = SearchRequest::DEFAULT_DEPTH;
     FullRules rules;
+    // "post": the game's searches show their thinking (after the handshake).
+    bool post = false;
+    // Analysis mode, and its last search.
+    bool analysing = false;
+    SearchResult analysis;
+    ThinkingLines thinking;
 };
 
 }  // namespace ostrel
