@@ -49,8 +49,11 @@ Info readInfo(const std::string& line) {
     EXPECT_EQ(time, "time") << line;
     EXPECT_TRUE(isDecimal(ms) && ms[0] != '-') << line;
     EXPECT_TRUE(pv.empty() || pv == "pv") << line;
-    Info read{isDecimal(d) ? std::stoi(d) : 0, kind + " " + value,
-              isDecimal(count) ? std::stoull(count) : 0, "", {}};
+    Info read{isDecimal(d) ? std::stoi(d) : 0,
+              kind + " " + value,
+              isDecimal(count) ? std::stoull(count) : 0,
+              "",
+              {}};
     for (std::string move; words >> move;) {
         read.line.push_back(move);
     }
