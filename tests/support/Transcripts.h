@@ -50,8 +50,8 @@ inline bool isThinkingLine(const std::string& line) {
         words.push_back(line.substr(start, end - start));
         start = end + 1;
     }
-    return words.size() >= 4 && isDecimal(words[0]) && isDecimal(words[1]) &&
-           isDecimal(words[2]) && isDecimal(words[3]);
+    return words.size() >= 4 && isDecimal(words[0]) && isDecimal(words[1]) && isDecimal(words[2]) &&
+           isDecimal(words[3]);
 }
 
 // Whether `output` is the transcript text `expected`. The identity numbers written around one
