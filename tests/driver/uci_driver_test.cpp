@@ -62,18 +62,6 @@ Info readInfo(const std::string& line) {
     return read;
 }
 
-// A reply with the figures that depend on the machine's speed (nps and time) left out.
-std::vector<std::string> withoutTimes(std::vector<std::string> lines) {
-    for (std::string& line : lines) {
-        if (line.starts_with("info depth ")) {
-            const std::size_t nps = line.find(" nps ");
-            const std::size_t pv = line.find(" pv ");
-            line.erase(nps, pv == std::string::npos ? std::string::npos : pv - nps);
-        }
-    }
-    return lines;
-}
-
 TEST(UciOstrel, AnswersTheHandshakeAndTheQuietCommands) {
     Session s;
     const std::vector<std::string> id = s.send("uci");

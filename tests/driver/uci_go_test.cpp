@@ -54,7 +54,7 @@ TEST(UciGo, UnreadableArgumentsAreNamedAndTheSearchRuns) {
             EXPECT_EQ(reply[i], std::string("info string ") + c.reasons[i] + ": " + c.line);
         }
         // The same search as a plain "go", node for node.
-        EXPECT_EQ(reply[c.reasons.size()], search[0]);
+        EXPECT_EQ(withoutTimes(reply[c.reasons.size()]), withoutTimes(search[0]));
         EXPECT_EQ(reply.back(), search[1]);
     }
 }
@@ -101,7 +101,7 @@ TEST(UciGo, DepthSearchesThatManyPliesUpToFour) {
             EXPECT_GT(expected.nodes, previousNodes);
             previousNodes = expected.nodes;
         } else {
-            EXPECT_EQ(reply, four);
+            EXPECT_EQ(withoutTimes(reply), withoutTimes(four));
         }
     }
 }
@@ -123,7 +123,7 @@ TEST(UciGo, SearchmovesRestrictsTheRootMoves) {
               "info string searchmoves: not a legal move here: e2e5: go depth 2 searchmoves g1f3 "
               "e2e5 infinite");
     EXPECT_TRUE(reply[1].starts_with("info depth 2 score ")) << reply[1];
-    EXPECT_TRUE(reply[1].ends_with(" pv g1f3")) << reply[1];
+    EXPECT_NE(reply[1].find(" pv g1f3 "), std::string::npos) << reply[1];
     EXPECT_EQ(s.send("stop"), std::vector<std::string>{"bestmove g1f3"});
     // One move named is the move played, however poor.
     s.send("position startpos moves e2e4 d7d5");

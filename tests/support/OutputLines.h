@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ostrel/Version.h"
@@ -84,6 +85,25 @@ inline std::string shown(std::string_view text) {
         out += "... (" + std::to_string(text.size()) + " bytes)";
     }
     return out;
+}
+
+// A UCI "info" line with the figures that depend on the machine's speed, nps and time, left
+// out; any other line as it is.
+inline std::string withoutTimes(std::string line) {
+    const std::size_t nps = line.find(" nps ");
+    if (line.starts_with("info depth ") && nps != std::string::npos) {
+        const std::size_t pv = line.find(" pv ");
+        line.erase(nps, pv == std::string::npos ? std::string::npos : pv - nps);
+    }
+    return line;
+}
+
+// The same for every line.
+inline std::vector<std::string> withoutTimes(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        line = withoutTimes(std::move(line));
+    }
+    return lines;
 }
 
 // Whether the lines are exactly the expected ones, with ID matching any decimal number. The

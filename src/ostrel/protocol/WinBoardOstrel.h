@@ -12,8 +12,8 @@
 #include "ostrel/protocol/GameHistory.h"
 #include "ostrel/protocol/LineHandler.h"
 #include "ostrel/protocol/PositionEditor.h"
-#include "ostrel/rules/FullRules.h"
 #include "ostrel/protocol/ThinkingLines.h"
+#include "ostrel/rules/FullRules.h"
 #include "ostrel/search/Strategy.h"
 
 namespace ostrel {
