@@ -271,6 +271,18 @@ test('a whole game by clicking squares, every engine move legal and on the board
     await page.screenshot({ path: join(outDir, 'game-end.png') });
 });
 
+test('a move that is not legal is not taken, by click or by drag', async () => {
+    await newGame('#new-white');
+    const start = await boardShown();
+    await makeMove({ from: 'e2', to: 'e5' });
+    await dragPiece('g1', 'g3');
+    await dragPiece('e7', 'e5');
+    await page.waitForTimeout(300);
+    assert.deepEqual(await boardShown(), start);
+    assert.deepEqual(await settle(0), []);
+    assert.equal(await page.evaluate(() => window.ostrel.fen()), new Chess().fen());
+});
+
 test('the thinking shows depth, score, nodes and the line in SAN', async () => {
     await newGame('#new-white');
     await makeMove({ from: 'e2', to: 'e4' });
