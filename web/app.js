@@ -27,6 +27,8 @@ const game = {
 const engine = new Engine(
     window.ostrelWorker ?? new Worker(new URL('engine-worker.js', import.meta.url)),
 );
+// Whether the engine has answered "uci" and "isready".
+let engineReady = false;
 // Where the engine's options allow it: the deep search, chosen with the option "Search".
 let deepSearch = false;
 let searchOption = 'classic';
@@ -89,7 +91,11 @@ function statusText(playersTurn) {
     if (game.thinking) {
         return 'ostrel is thinking…';
     }
-    return playersTurn ? `Your move (${SIDE_NAMES[game.player]})` : '';
+    if (!playersTurn) {
+        return '';
+    }
+    const loading = engineReady ? '' : '; the engine is loading…';
+    return `Your move (${SIDE_NAMES[game.player]})${loading}`;
 }
 
 // The moves in SAN, numbered from the set-up position's move number.
@@ -395,7 +401,6 @@ window.ostrel = {
         return engineReady;
     },
 };
-let engineReady = false;
 
 show();
 if (window.ostrelWorkerError) {

@@ -375,6 +375,40 @@ test('the level chosen is the depth the engine searches', async () => {
     await page.selectOption('#level', '4');
 });
 
+test('on a phone-sized touch screen a move is two taps', async () => {
+    const context = await browser.newContext({
+        viewport: { width: 390, height: 844 },
+        hasTouch: true,
+        isMobile: true,
+    });
+    const phone = await context.newPage();
+    phone.on('console', (message) => {
+        if (message.type() === 'error') {
+            errors.push(`phone console: ${message.text()}`);
+        }
+    });
+    phone.on('pageerror', (error) => errors.push(`phone page: ${error.message}`));
+    await phone.goto(server.url);
+    await phone.waitForFunction(() => window.ostrel?.engineReady, null, { timeout: 10000 });
+    const box = await phone.locator('cg-board').boundingBox();
+    const tap = (file, rank) =>
+        phone.touchscreen.tap(
+            box.x + ((file + 0.5) * box.width) / 8,
+            box.y + ((7 - rank + 0.5) * box.height) / 8,
+        );
+    await tap(3, 1);
+    await tap(3, 3);
+    await phone.waitForFunction(() => window.ostrel.history().length === 2, null, {
+        timeout: 20000,
+    });
+    const chess = new Chess();
+    chess.move('d4');
+    assert.ok(chess.move((await phone.evaluate(() => window.ostrel.history()))[1]));
+    await phone.waitForTimeout(300);
+    await phone.screenshot({ path: join(outDir, 'phone.png'), fullPage: true });
+    await context.close();
+});
+
 test('no errors in the console', () => {
     assert.deepEqual(errors, []);
 });
