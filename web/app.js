@@ -290,8 +290,11 @@ function showThinking(info, fen) {
     if (info.nodes !== undefined) {
         $('think-nodes').textContent = info.nodes.toLocaleString('en');
     }
-    if (info.nps !== undefined) {
-        $('think-nps').textContent = `${Math.round(info.nps / 1000).toLocaleString('en')} kN/s`;
+    if (info.nps !== undefined || info.time !== undefined) {
+        const kiloNodes = Math.round((info.nps ?? 0) / 1000).toLocaleString('en');
+        const speed = info.nps !== undefined ? `${kiloNodes} kN/s` : '';
+        const time = info.time !== undefined ? `${info.time.toLocaleString('en')} ms` : '';
+        $('think-nps').textContent = [speed, time].filter(Boolean).join(', ');
     }
     if (info.pv) {
         $('think-pv').textContent = sanLine(fen, info.pv);
