@@ -1,21 +1,25 @@
 // The WebAssembly engine against the native one, under node: the same replies for whole UCI
 // sessions and for the bench positions, the bench node counts, and every reference transcript.
 //
+// Also the page's side of the bargain: the positions chess.js writes, as the page sends them,
+// are accepted and answered with moves that chess.js finds legal.
+//
 //   node wasm_engine_test.mjs NATIVE_ENGINE NATIVE_BENCH WASM_BUILD WEB_ENGINE_JS TESTS_DIR
-//        TOOLS_DIR
+//        TOOLS_DIR [WEB_DIR]
 //
 // NATIVE_ENGINE and NATIVE_BENCH are the Linux build's ostrel and ostrel-bench, WASM_BUILD the
-// emscripten build folder (its ostrel-bench.js), WEB_ENGINE_JS the page's engine module.
+// emscripten build folder (its ostrel-bench.js), WEB_ENGINE_JS the page's engine module,
+// WEB_DIR the page's folder, whose chess.js (npm ci) the last test needs.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { loadWebEngine, runSession, splitLines } from './web_engine.mjs';
 
-const [nativeEngine, nativeBench, wasmBuild, webEngineJs, testsDir, toolsDir] =
+const [nativeEngine, nativeBench, wasmBuild, webEngineJs, testsDir, toolsDir, webDir] =
     process.argv.slice(2);
 for (const path of [nativeEngine, nativeBench, webEngineJs, join(wasmBuild, 'ostrel-bench.js')]) {
     if (!existsSync(path)) {
@@ -154,3 +158,40 @@ for (const name of readdirSync(casesDir).filter((n) => n.endsWith('.in'))) {
         matchesTranscript(await runWeb(input), expected);
     });
 }
+
+// A fixed sequence of pseudo-random numbers, so that every run plays the same games.
+function random(seed) {
+    let state = seed >>> 0;
+    return () => {
+        state = (state * 1664525 + 1013904223) >>> 0;
+        return state / 2 ** 32;
+    };
+}
+
+const chessJs = webDir && resolve(webDir, 'node_modules', 'chess.js', 'dist', 'esm', 'chess.js');
+test('positions written by chess.js: accepted, every reply legal by chess.js', {
+    skip: chessJs && existsSync(chessJs) ? false : 'chess.js missing (npm ci in web/)',
+}, async () => {
+    const { Chess } = await import(chessJs);
+    const engine = await loadWebEngine(webEngineJs);
+    engine.send(Buffer.from('uci\n'));
+    const next = random(7);
+    let positions = 0;
+    for (let game = 0; game < 30; ++game) {
+        const chess = new Chess();
+        for (let ply = 0; ply < 100 && !chess.isGameOver(); ++ply) {
+            const fen = chess.fen();
+            const lines = `position fen ${fen}\ngo depth ${1 + (ply % 2)}\n`;
+            const reply = engine.send(Buffer.from(lines));
+            assert.doesNotMatch(reply, /info string/, fen);
+            const best = /^bestmove (\S+)\r$/m.exec(reply)?.[1];
+            assert.ok(best && best !== '0000', `${fen}: ${reply}`);
+            const move = { from: best.slice(0, 2), to: best.slice(2, 4), promotion: best[4] };
+            assert.doesNotThrow(() => new Chess(fen).move(move), `${fen}: ${best}`);
+            const moves = chess.moves({ verbose: true });
+            chess.move(moves[Math.floor(next() * moves.length)]);
+            ++positions;
+        }
+    }
+    assert.ok(positions > 1000, `${positions} positions`);
+});
