@@ -1,0 +1,31 @@
+#include "ostrel/protocol/SearchThread.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace ostrel {
+
+void SearchThread::start(std::function<void()> search) {
+    if (thread.joinable()) {
+        throw std::logic_error("a search was started while another one runs");
+    }
+    stopping.store(false, std::memory_order_relaxed);
+    done.store(false, std::memory_order_relaxed);
+    thread = std::thread([this, search = std::move(search)] {
+        search();
+        done.store(true, std::memory_order_release);
+    });
+}
+
+void SearchThread::stop() {
+    stopping.store(true, std::memory_order_relaxed);
+    wait();
+}
+
+void SearchThread::wait() {
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace ostrel {
+
+// Runs one search at a time on a thread of its own, so that the command loop goes on reading
+// lines while the engine thinks: a driver answers "isready", "stop" or "?" at once. The search
+// polls the stop flag; whatever it shares with the driver's own thread it guards itself.
+class SearchThread final {
+  public:
+    SearchThread() = default;
+    SearchThread(const SearchThread&) = delete;
+    SearchThread& operator=(const SearchThread&) = delete;
+    // Stops a search still running and waits for it.
+    ~SearchThread() { stop(); }
+
+    // Runs `search` on the thread, with the stop flag cleared. A search started before must be
+    // over: waited for or stopped.
+    void start(std::function<void()> search);
+
+    // Whether a search was started and has not been waited for.
+    bool busy() const { return thread.joinable(); }
+    // Whether the search started last has returned (it may still be waited for).
+    bool finished() const { return done.load(std::memory_order_acquire); }
+
+    // Asks the search to end as soon as it can and waits for it; nothing when none runs.
+    void stop();
+    // Waits for the search to end by itself.
+    void wait();
+
+    // The flag a search polls: set when it is to stop.
+    const std::atomic<bool>& stopFlag() const { return stopping; }
+
+  private:
+    std::thread thread;
+    std::atomic<bool> stopping = false;
+    std::atomic<bool> done = true;
+};
+
+}  // namespace ostrel
