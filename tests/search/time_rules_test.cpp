@@ -44,5 +44,18 @@ TEST(TimeRules, PlansAShareAndNeverMoreThanTheClockHolds) {
     }
 }
 
+TEST(TimeRules, MovesToGoOfAControlOfSomeMoves) {
+    struct Case {
+        int perControl;
+        int made;
+        int toGo;
+    };
+    const Case cases[] = {{40, 0, 40}, {40, 39, 1}, {40, 40, 40}, {40, 41, 39}, {0, 17, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TimeRules::movesToGo(c.perControl, c.made), c.toGo)
+            << c.perControl << " moves a control, " << c.made << " made";
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::test

@@ -50,6 +50,24 @@ class FullRules final {
     static bool isLegalAfter(const Board& after) {
         return !Attacks::isCheckTo(after.getSets(), ~after.sideToMove());
     }
+    // The own pieces whose moves may leave the own king attacked: all of them in check, else
+    // the kings and the pieces pinned to the king. A move of any other piece is legal, en
+    // passant aside, which takes a second piece off the king's lines.
+    static Bitboard unsafeMovers(const Board& board, bool inCheck) {
+        const Color own = board.sideToMove();
+        const PieceSets& sets = board.getSets();
+        return inCheck ? ~Bitboard{0}
+                       : sets.of(own, PieceKind::KING) |
+                             Attacks::pinned(sets, own, Attacks::kingSquare(sets, own));
+    }
+    // Whether a move listed here, which led from `before` to `after`, is legal, given the
+    // unsafe movers of `before`.
+    static bool isLegal(const Board& before, const Move& move, const Board& after,
+                        Bitboard unsafe) {
+        const bool pawnSideways = (move.getFrom() - move.getTo()) % Board::LEN != 0 &&
+                                  before.figureAt(move.getTo()) == Figure::NONE;
+        return ((unsafe & squareBit(move.getFrom())) == 0 && !pawnSideways) || isLegalAfter(after);
+    }
     // Whether the side to move is in check.
     static bool inCheck(const Board& board) {
         return Attacks::isCheckTo(board.getSets(), board.sideToMove());

@@ -17,6 +17,9 @@ constexpr double INFINITE_VALUE = 2 * DeepSearch::MATE;
 // The nodes between two looks at the clock and the stop flag.
 constexpr std::uint64_t POLL_INTERVAL = 1024;
 
+// What a capture past the horizon may gain beside its victim's worth, in pawns.
+constexpr double DELTA_MARGIN = 2;
+
 // The ordering classes of the moves, highest first.
 constexpr int LINE_MOVE = 1 << 30;
 constexpr int TABLE_MOVE = 1 << 29;
@@ -417,6 +420,7 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
     rules.visitMoves(board, collect);
 
     const double alphaBefore = alpha;
+    const Bitboard unsafe = FullRules::unsafeMovers(board, inCheck);
     double bestValue = -INFINITE_VALUE;
     std::uint16_t bestCode = 0;
     int legal = 0;
@@ -432,7 +436,7 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
         const std::uint16_t c = f.moves[i];
         const Move move = decode(c);
         const Board child = FullRules::apply(board, move);
-        if (!FullRules::isLegalAfter(child)) {
+        if (!FullRules::isLegal(board, move, child, unsafe)) {
             continue;
         }
         ++legal;
@@ -536,6 +540,8 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
         rules.visitCaptures(board, collect);
     }
     int legal = 0;
+    const Bitboard unsafe = FullRules::unsafeMovers(board, inCheck);
+    const double standPat = bestValue;
     for (std::size_t i = 0; i < f.count; ++i) {
         std::size_t pick = i;
         for (std::size_t j = i + 1; j < f.count; ++j) {
@@ -543,8 +549,15 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
         }
         std::swap(f.moves[i], f.moves[pick]);
         std::swap(f.scores[i], f.scores[pick]);
-        const Board child = FullRules::apply(board, decode(f.moves[i]));
-        if (!FullRules::isLegalAfter(child)) {
+        const Move move = decode(f.moves[i]);
+        // A capture that would not bring the value near alpha even with the victim's whole
+        // worth and a margin for the other terms is not worth a look.
+        if (switches.pruning && !inCheck && move.getPromotion() == 0 &&
+            standPat + orderValue(board.figureAt(move.getTo())) + DELTA_MARGIN < alpha) {
+            continue;
+        }
+        const Board child = FullRules::apply(board, move);
+        if (!FullRules::isLegal(board, move, child, unsafe)) {
             continue;
         }
         ++legal;

@@ -40,6 +40,12 @@ class TimeRules final {
     static constexpr int MAX_MOVES_TO_GO = 50;
 
     static Plan plan(const Clock& clock);
+
+    // The moves to the next time control of a clock of `perControl` moves a control (xboard's
+    // level MPS; 0 for one period for the whole game), after `made` of the side's own moves.
+    static int movesToGo(int perControl, int made) {
+        return perControl > 0 ? perControl - made % perControl : 0;
+    }
 };
 
 }  // namespace ostrel
