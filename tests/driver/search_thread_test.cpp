@@ -36,6 +36,24 @@ TEST(SearchThread, StopEndsASearchThatPollsTheFlag) {
     EXPECT_FALSE(sawStop);
 }
 
+TEST(SearchThread, AnAbandonedSearchKnowsItsResultIsNotWanted) {
+    SearchThread thread;
+    bool used = false;
+    thread.start([&] {
+        while (!thread.stopFlag().load()) {
+            std::this_thread::yield();
+        }
+        used = !thread.abandoned();
+    });
+    thread.abandon();
+    thread.stop();
+    EXPECT_FALSE(used);
+    // The next search's result is wanted again.
+    thread.start([&] { used = !thread.abandoned(); });
+    thread.wait();
+    EXPECT_TRUE(used);
+}
+
 TEST(SearchThread, RefusesASecondSearchWhileOneRuns) {
     SearchThread thread;
     std::atomic<bool> release = false;

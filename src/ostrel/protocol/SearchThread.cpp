@@ -10,6 +10,7 @@ void SearchThread::start(std::function<void()> search) {
         throw std::logic_error("a search was started while another one runs");
     }
     stopping.store(false, std::memory_order_relaxed);
+    abandoning.store(false, std::memory_order_relaxed);
     done.store(false, std::memory_order_relaxed);
     thread = std::thread([this, search = std::move(search)] {
         search();

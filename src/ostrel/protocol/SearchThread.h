@@ -28,6 +28,11 @@ class SearchThread final {
 
     // Asks the search to end as soon as it can and waits for it; nothing when none runs.
     void stop();
+    // The same, and the search's result is not to be used: a search that has not yet used it
+    // sees abandoned() true. A driver sets this under the lock its search takes to use the
+    // result, so that the result is either used before or not at all.
+    void abandon() { abandoning.store(true, std::memory_order_relaxed); }
+    bool abandoned() const { return abandoning.load(std::memory_order_relaxed); }
     // Waits for the search to end by itself.
     void wait();
 
@@ -37,6 +42,7 @@ class SearchThread final {
   private:
     std::thread thread;
     std::atomic<bool> stopping = false;
+    std::atomic<bool> abandoning = false;
     std::atomic<bool> done = true;
 };
 
