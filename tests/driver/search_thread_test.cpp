@@ -54,6 +54,16 @@ TEST(SearchThread, AnAbandonedSearchKnowsItsResultIsNotWanted) {
     EXPECT_TRUE(used);
 }
 
+TEST(SearchThread, AFailureIsThrownToTheThreadThatWaits) {
+    SearchThread thread;
+    thread.start([] { throw std::runtime_error("the search broke"); });
+    EXPECT_THROW(thread.wait(), std::runtime_error);
+    // Thrown once: the thread is ready for the next search.
+    EXPECT_NO_THROW(thread.stop());
+    thread.start([] {});
+    EXPECT_NO_THROW(thread.wait());
+}
+
 TEST(SearchThread, RefusesASecondSearchWhileOneRuns) {
     SearchThread thread;
     std::atomic<bool> release = false;

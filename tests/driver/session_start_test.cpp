@@ -42,13 +42,13 @@ TEST(SessionStart, ScidWritesOptionsAndIsreadyBeforeUci) {
         "setoption name Hash value 32\nsetoption name Ponder value false\nisready\nuci\n"
         "ucinewgame\nisready\nposition startpos moves e2e4\ngo wtime 300000 btime 300000\n");
     ASSERT_TRUE(run.uci);
-    ASSERT_EQ(run.lines.size(), 7U) << testing::PrintToString(run.lines);
+    ASSERT_EQ(run.lines.size(), 9U) << testing::PrintToString(run.lines);
     EXPECT_EQ(run.lines[0], "readyok");
     EXPECT_TRUE(run.lines[1].starts_with("id name ostrel "));
-    EXPECT_EQ(run.lines[3], "uciok");
-    EXPECT_EQ(run.lines[4], "readyok");
-    EXPECT_TRUE(run.lines[5].starts_with("info depth 4 score "));
-    EXPECT_TRUE(run.lines[6].starts_with("bestmove ")) << run.lines[6];
+    EXPECT_EQ(run.lines[5], "uciok");
+    EXPECT_EQ(run.lines[6], "readyok");
+    EXPECT_TRUE(run.lines[7].starts_with("info depth 4 score "));
+    EXPECT_TRUE(run.lines[8].starts_with("bestmove ")) << run.lines[8];
 }
 
 // A first line longer than the engine keeps is judged by the first word of the whole line,
@@ -86,8 +86,8 @@ TEST(SessionStart, AnOverlongFirstLineIsJudgedWhole) {
     }
     const LoopRun blank = runLoop(std::string(max + 10, ' ') + "\n\t\nuci\n");
     EXPECT_TRUE(blank.uci);
-    ASSERT_EQ(blank.lines.size(), 3U) << testing::PrintToString(blank.lines);
-    EXPECT_EQ(blank.lines[2], "uciok");
+    ASSERT_EQ(blank.lines.size(), 5U) << testing::PrintToString(blank.lines);
+    EXPECT_EQ(blank.lines[4], "uciok");
 }
 
 }  // namespace

@@ -65,14 +65,16 @@ Info readInfo(const std::string& line) {
 TEST(UciOstrel, AnswersTheHandshakeAndTheQuietCommands) {
     Session s;
     const std::vector<std::string> id = s.send("uci");
-    ASSERT_EQ(id.size(), 3U);
+    ASSERT_EQ(id.size(), 5U);
     EXPECT_TRUE(id[0].starts_with("id name ostrel ")) << id[0];
     EXPECT_GT(id[0].size(), std::string("id name ostrel ").size());
     EXPECT_TRUE(id[1].starts_with("id author ")) << id[1];
-    EXPECT_EQ(id[2], "uciok");
+    EXPECT_EQ(id[2], "option name Search type combo default classic var classic var deep");
+    EXPECT_EQ(id[3], "option name Hash type spin default 16 min 1 max 1024");
+    EXPECT_EQ(id[4], "uciok");
     EXPECT_EQ(s.send("isready"), std::vector<std::string>{"readyok"});
     // A second "uci" is answered again.
-    EXPECT_EQ(s.send("uci").size(), 3U);
+    EXPECT_EQ(s.send("uci").size(), 5U);
     for (const char* quiet :
          {"ucinewgame", "debug on", "debug off", "setoption name Hash value 16",
           "setoption name Ponder", "register later", "register name A code 1", "stop", "ponderhit",
@@ -194,30 +196,30 @@ TEST(UciOstrel, SearchesTheInitialPositionBeforeAnyPosition) {
 }
 
 // Time, node and mate limits are accepted and give the four-ply search's reply, as does a depth
-// of four or more, with the nodes of that search alone.
+// of four, with the nodes of that search alone. (A depth beyond four is the deep search's.)
 TEST(UciOstrel, AcceptsEveryLimitOfGoAndSearchesTheSame) {
     UciSession s;
     s.send("position startpos moves e2e4 e7e5 d2d4");
     const std::vector<std::string> plain = withoutTimes(s.send("go"));
     for (const char* line :
          {"go wtime 300000 btime 300000 winc 0 binc 0 movestogo 40", "go wtime -5 btime 10",
-          "go depth 4", "go nodes 1000", "go movetime 50", "go mate 3", "go depth 9 movetime 1"}) {
+          "go depth 4", "go nodes 1000", "go movetime 50", "go mate 3", "go depth 4 movetime 1"}) {
         EXPECT_EQ(withoutTimes(s.send(line)), plain) << line;
     }
     EXPECT_EQ(plain.back(), "bestmove d8h4");
 }
 
-// "go infinite" and "go ponder" keep their bestmove until "stop"; "ponderhit" ends a ponder
-// search only. A new "go" first writes the bestmove still held.
-TEST(UciOstrel, HoldsTheBestMoveOfInfiniteAndPonderSearches) {
+// "go ponder" keeps its bestmove until "stop" or "ponderhit". A new "go" first writes the
+// bestmove still held. ("go infinite" is the deep search's, on a thread of its own.)
+TEST(UciOstrel, HoldsTheBestMoveOfPonderSearches) {
     UciSession s;
-    std::vector<std::string> reply = s.send("go infinite");
+    std::vector<std::string> reply = s.send("go ponder");
     ASSERT_EQ(reply.size(), 1U);
     EXPECT_EQ(readInfo(reply[0]).pv, "e2e4");
     EXPECT_EQ(s.send("isready"), std::vector<std::string>{"readyok"});
-    EXPECT_TRUE(s.send("ponderhit").empty());
     EXPECT_EQ(s.send("stop"), std::vector<std::string>{"bestmove e2e4"});
     EXPECT_TRUE(s.send("stop").empty());
+    EXPECT_TRUE(s.send("ponderhit").empty());
 
     s.send("position startpos moves e2e4");
     EXPECT_EQ(s.send("go ponder wtime 100 btime 100").size(), 1U);
@@ -225,7 +227,7 @@ TEST(UciOstrel, HoldsTheBestMoveOfInfiniteAndPonderSearches) {
     EXPECT_EQ(s.send("go ponder").size(), 1U);
     EXPECT_EQ(s.send("stop"), std::vector<std::string>{"bestmove e7e5"});
 
-    EXPECT_EQ(s.send("go infinite").size(), 1U);
+    EXPECT_EQ(s.send("go ponder").size(), 1U);
     reply = s.send("go");
     ASSERT_EQ(reply.size(), 3U);
     EXPECT_EQ(reply[0], "bestmove e7e5");
@@ -409,10 +411,10 @@ TEST(UciOstrel, ReportsAFailureAsInfoStringsAndStops) {
     EXPECT_EQ(CommandLoop(nullptr).run(in, s.choice), 1);
     std::fclose(in);
     const std::vector<std::string> lines = splitCrLf(s.out.str());
-    ASSERT_EQ(lines.size(), 5U) << s.out.str();
-    EXPECT_EQ(lines[2], "uciok");
-    EXPECT_EQ(lines[3], "info string Error (failure): the search broke");
-    EXPECT_EQ(lines[4], "info string     while handling the line \"go\"");
+    ASSERT_EQ(lines.size(), 7U) << s.out.str();
+    EXPECT_EQ(lines[4], "uciok");
+    EXPECT_EQ(lines[5], "info string Error (failure): the search broke");
+    EXPECT_EQ(lines[6], "info string     while handling the line \"go\"");
 }
 
 // Quoted text is escaped and cut as in every reply, and a line too long to keep changes nothing.
@@ -434,11 +436,11 @@ TEST(UciOstrel, QuotesEscapedAndRefusesOverlongLines) {
     EXPECT_EQ(CommandLoop(nullptr).run(in, loop.choice, 64), 0);
     std::fclose(in);
     const std::vector<std::string> lines = splitCrLf(loop.out.str());
-    ASSERT_EQ(lines.size(), 6U) << loop.out.str();
-    EXPECT_EQ(lines[3],
+    ASSERT_EQ(lines.size(), 8U) << loop.out.str();
+    EXPECT_EQ(lines[5],
               "info string line too long: " + start + std::string(64 - start.size(), 'x') + "...");
     // The position was not set: White is still to move.
-    EXPECT_EQ(lines[5], "bestmove e2e4");
+    EXPECT_EQ(lines[7], "bestmove e2e4");
 }
 
 }  // namespace

@@ -59,18 +59,20 @@ TEST(UciGo, UnreadableArgumentsAreNamedAndTheSearchRuns) {
     }
 }
 
-// A bad argument does not cancel "infinite" or "ponder": the bestmove line still waits.
+// A bad argument does not cancel "ponder": the bestmove line still waits. ("go infinite" is
+// the deep search's.)
 TEST(UciGo, AHeldSearchWithABadArgumentStillWaitsForStop) {
     UciSession s;
-    const std::vector<std::string> reply = s.send("go infinite depth x");
+    const std::vector<std::string> reply = s.send("go ponder depth x");
     ASSERT_EQ(reply.size(), 2U) << testing::PrintToString(reply);
-    EXPECT_EQ(reply[0], "info string depth takes a whole number of 1 or more: go infinite depth x");
+    EXPECT_EQ(reply[0], "info string depth takes a whole number of 1 or more: go ponder depth x");
     EXPECT_TRUE(reply[1].starts_with("info depth 4 score "));
     EXPECT_EQ(s.send("stop"), std::vector<std::string>{"bestmove e2e4"});
 }
 
-// "go depth N" searches min(N, 4) plies: the move and the nodes of the search at that depth, a
-// weaker engine for the lower levels; four and more are the plain "go", node for node.
+// "go depth N" searches N plies up to four: the move and the nodes of the search at that depth,
+// a weaker engine for the lower levels; four is the plain "go", node for node. (Deeper is the
+// deep search's.)
 TEST(UciGo, DepthSearchesThatManyPliesUpToFour) {
     const char* const position = "position startpos moves e2e4 e7e5 g1f3 b8c6";
     Board board;
@@ -81,7 +83,7 @@ TEST(UciGo, DepthSearchesThatManyPliesUpToFour) {
     plain.send(position);
     const std::vector<std::string> four = plain.send("go");
     std::uint64_t previousNodes = 0;
-    for (int depth = 1; depth <= 6; ++depth) {
+    for (int depth = 1; depth <= 4; ++depth) {
         SCOPED_TRACE(depth);
         SearchRequest request;
         request.depth = depth;
@@ -90,17 +92,16 @@ TEST(UciGo, DepthSearchesThatManyPliesUpToFour) {
         s.send(position);
         const std::vector<std::string> reply = s.send("go depth " + std::to_string(depth));
         ASSERT_EQ(reply.size(), 2U) << testing::PrintToString(reply);
-        const int plies = std::min(depth, 4);
+        const int plies = depth;
         EXPECT_TRUE(reply[0].starts_with("info depth " + std::to_string(plies) + " score "))
             << reply[0];
         EXPECT_NE(reply[0].find(" nodes " + std::to_string(expected.nodes) + " "),
                   std::string::npos)
             << reply[0];
         EXPECT_EQ(reply[1], "bestmove " + expected.move->toText(board));
-        if (depth <= 4) {
-            EXPECT_GT(expected.nodes, previousNodes);
-            previousNodes = expected.nodes;
-        } else {
+        EXPECT_GT(expected.nodes, previousNodes);
+        previousNodes = expected.nodes;
+        if (depth == 4) {
             EXPECT_EQ(withoutTimes(reply), withoutTimes(four));
         }
     }
@@ -117,11 +118,11 @@ TEST(UciGo, SearchmovesRestrictsTheRootMoves) {
     const std::string best = reply[1];
     EXPECT_TRUE(best == "bestmove a2a3" || best == "bestmove h2h4") << best;
     EXPECT_LT(reply[0].size(), all[0].size() + 10);
-    reply = s.send("go depth 2 searchmoves g1f3 e2e5 infinite");
+    reply = s.send("go depth 2 searchmoves g1f3 e2e5 ponder");
     ASSERT_EQ(reply.size(), 2U) << testing::PrintToString(reply);
     EXPECT_EQ(reply[0],
               "info string searchmoves: not a legal move here: e2e5: go depth 2 searchmoves g1f3 "
-              "e2e5 infinite");
+              "e2e5 ponder");
     EXPECT_TRUE(reply[1].starts_with("info depth 2 score ")) << reply[1];
     EXPECT_NE(reply[1].find(" pv g1f3 "), std::string::npos) << reply[1];
     EXPECT_EQ(s.send("stop"), std::vector<std::string>{"bestmove g1f3"});

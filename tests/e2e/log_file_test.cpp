@@ -71,10 +71,10 @@ TEST(Log, HoldsEveryLineOfAUciSessionTheSameWay) {
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
     const std::vector<std::string> lines = splitCrLf(run.out);
-    ASSERT_EQ(lines.size(), 6U) << run.out;
-    EXPECT_EQ(lines[2], "uciok");
-    EXPECT_EQ(lines[3], "readyok");
-    EXPECT_EQ(lines[5], "bestmove e7e5");
+    ASSERT_EQ(lines.size(), 8U) << run.out;
+    EXPECT_EQ(lines[4], "uciok");
+    EXPECT_EQ(lines[5], "readyok");
+    EXPECT_EQ(lines[7], "bestmove e7e5");
     EXPECT_EQ(afterStartTime(readFile(tmp.logPath()), before, after), joined(received, "\r\n"));
 }
 

@@ -12,6 +12,7 @@
 #include "ostrel/protocol/ProtocolChoice.h"
 #include "ostrel/protocol/UciOstrel.h"
 #include "ostrel/protocol/WinBoardOstrel.h"
+#include "ostrel/search/DeepStrategy.h"
 #include "support/OutputLines.h"
 
 namespace ostrel::fuzz {
@@ -85,7 +86,7 @@ bool isUciLine(std::string_view line) {
             return true;
         }
     }
-    return line == "uciok" || line == "readyok";
+    return line.starts_with("option name ") || line == "uciok" || line == "readyok";
 }
 
 void checkFinalBoard(const Board& board, const FaultSink& sink) {
@@ -96,8 +97,9 @@ void checkFinalBoard(const Board& board, const FaultSink& sink) {
 
 }  // namespace
 
-CheckingStrategy::CheckingStrategy(std::unique_ptr<Strategy> inner, FaultSink sink)
-    : inner(std::move(inner)), sink(std::move(sink)) {}
+CheckingStrategy::CheckingStrategy(std::unique_ptr<Strategy> inner, FaultSink sink,
+                                   std::vector<std::optional<std::string>>* record)
+    : inner(std::move(inner)), sink(std::move(sink)), record(record ? record : &moves) {}
 
 SearchResult CheckingStrategy::search(const Board& board, const SearchRequest& request) {
     if (const std::string broken = checkBoardConsistency(board); !broken.empty()) {
@@ -106,7 +108,7 @@ SearchResult CheckingStrategy::search(const Board& board, const SearchRequest& r
     // Only the game's own searches answer with a move line.
     const auto record = [&](const std::optional<std::string>& move) {
         if (request.forGame) {
-            moves.push_back(move);
+            this->record->push_back(move);
         }
     };
     if (searches == SEARCH_BUDGET) {
@@ -121,7 +123,8 @@ SearchResult CheckingStrategy::search(const Board& board, const SearchRequest& r
         record(std::nullopt);
         return result;
     }
-    if (!validator.isValid(board, result.move)) {
+    // The deep search plays en passant too: every legal move is valid here.
+    if (!validator.isLegal(board, *result.move)) {
         sink("the search returned " + result.move->toString() + ", which is not valid on\n" +
              board.toString() + (board.getWhiteToMove() ? "white" : "black") + " to move");
     } else {
@@ -137,7 +140,7 @@ void CheckingStrategy::checkLine(const Board& board, const SearchResult& result)
     }
     Board node = board;
     for (const Move& move : result.pv) {
-        if (!validator.isValid(node, move)) {
+        if (!validator.isLegal(node, move)) {
             sink("the line's move " + move.toString() + " is not valid on\n" + node.toString());
             return;
         }
@@ -198,13 +201,25 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
     };
     std::ostringstream out;
     CheckingStrategy* checker = nullptr;
-    ProtocolChoice choice(out, [&] {
-        // As ProtocolChoice::main assembles the engine, unless a strategy was given.
-        std::unique_ptr<Strategy> search = inner ? std::move(inner) : ProtocolChoice::newSearch();
-        auto checking = std::make_unique<CheckingStrategy>(std::move(search), sink);
-        checker = checking.get();
-        return checking;
-    });
+    CheckingStrategy* deepChecker = nullptr;
+    // The moves of both searches, in the order they were played.
+    std::vector<std::optional<std::string>> played;
+    ProtocolChoice choice(
+        out,
+        [&] {
+            // As ProtocolChoice::main assembles the engine, unless a strategy was given.
+            std::unique_ptr<Strategy> search =
+                inner ? std::move(inner) : ProtocolChoice::newSearch();
+            auto checking = std::make_unique<CheckingStrategy>(std::move(search), sink, &played);
+            checker = checking.get();
+            return checking;
+        },
+        [&] {
+            auto checking =
+                std::make_unique<CheckingStrategy>(std::make_unique<DeepStrategy>(), sink, &played);
+            deepChecker = checking.get();
+            return checking;
+        });
 
     // The driver reads a C stream; the copy gives fmemopen a buffer it may hold, even when empty.
     std::string bytes(input);
@@ -214,11 +229,13 @@ SessionResult runSession(std::string_view input, bool abortOnFault,
         return result;
     }
     result.exitCode = CommandLoop(nullptr).run(stream, choice, MAX_LINE);
+    // The loop has stopped any deep search: nothing writes any more.
     std::fclose(stream);
     result.output = out.str();
     const std::vector<std::optional<std::string>> noMoves;
     const std::vector<std::optional<std::string>>& moves = checker ? checker->getMoves() : noMoves;
-    result.searches = checker ? checker->getSearches() : 0;
+    result.searches =
+        (checker ? checker->getSearches() : 0) + (deepChecker ? deepChecker->getSearches() : 0);
 
     if (result.exitCode != 0) {
         sink("the driver failed (status " + std::to_string(result.exitCode) + "); output:\n" +

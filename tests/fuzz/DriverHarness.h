@@ -38,7 +38,9 @@ using FaultSink = std::function<void(const std::string&)>;
 // through, so that the driver's move lines can be matched against them.
 class CheckingStrategy final : public Strategy {
   public:
-    CheckingStrategy(std::unique_ptr<Strategy> inner, FaultSink sink);
+    // `record`: where the moves go, shared by the checkers of one session; its own when null.
+    CheckingStrategy(std::unique_ptr<Strategy> inner, FaultSink sink,
+                     std::vector<std::optional<std::string>>* record = nullptr);
 
     // Searches with the wrapped strategy, its thinking output the one the driver set.
     SearchResult search(const Board& board, const SearchRequest& request) override;
@@ -46,7 +48,7 @@ class CheckingStrategy final : public Strategy {
     std::size_t getSearches() const { return searches; }
     // For every game search in order, the text of the move returned (with the promotion
     // letter the protocols write), or none.
-    const std::vector<std::optional<std::string>>& getMoves() const { return moves; }
+    const std::vector<std::optional<std::string>>& getMoves() const { return *record; }
 
   private:
     // Reports a line that does not start with the move found, a valid one, or that holds a move
@@ -58,6 +60,7 @@ class CheckingStrategy final : public Strategy {
     AdvancedMoveValidator validator;
     std::size_t searches = 0;
     std::vector<std::optional<std::string>> moves;
+    std::vector<std::optional<std::string>>* record;
 };
 
 // Empty when the board's kept piece sets and material agree with its 64 codes; otherwise what

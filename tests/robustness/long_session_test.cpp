@@ -273,7 +273,8 @@ TEST(LongSession, UciGamesWithBadLinesBetween) {
                          {tmp.tmpdirEnv(), "ASAN_OPTIONS=quarantine_size_mb=0"});
     LineReader lines(engine);
     engine.send("uci\n");
-    for (const char* expected : {"id name ", "id author ", "uciok"}) {
+    for (const char* expected :
+         {"id name ", "id author ", "option name Search ", "option name Hash ", "uciok"}) {
         const std::optional<std::string> line = lines.next();
         ASSERT_TRUE(line && line->starts_with(expected)) << line.value_or("nothing");
     }

@@ -20,8 +20,20 @@ int CommandLoop::run(std::FILE* input, LineHandler& handler, std::size_t maxLine
         LineReader reader(input, maxLine);
         // The end of input ends the engine; an unfinished last line counts first.
         handleAll(reader, handler);
+        handler.finish();
     });
+    if (!handled) {
+        finishAfterFailure(handler);
+    }
     return handled ? 0 : 1;
+}
+
+void CommandLoop::finishAfterFailure(LineHandler& handler) {
+    // The failure is the session's last word: a search still running ends without one.
+    try {
+        handler.finish();
+    } catch (const std::exception&) {
+    }
 }
 
 bool CommandLoop::handleLines(std::string_view bytes, LineHandler& handler, std::size_t maxLine) {
@@ -29,7 +41,13 @@ bool CommandLoop::handleLines(std::string_view bytes, LineHandler& handler, std:
     const bool handled = guarded(handler, [&] {
         LineReader reader(bytes, maxLine);
         goOn = handleAll(reader, handler);
+        if (!goOn) {
+            handler.finish();
+        }
     });
+    if (!handled) {
+        finishAfterFailure(handler);
+    }
     return handled && goOn;
 }
 

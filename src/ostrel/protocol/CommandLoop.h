@@ -43,6 +43,8 @@ class CommandLoop final {
     bool handle(const LineReader& reader, LineHandler& handler);
     // Logs received bytes; at the end of a line the log's own CR LF follows them.
     void logReceived(std::string_view received, bool lineEnds);
+    // Stops what the handler still runs after a failure, which has been reported already.
+    static void finishAfterFailure(LineHandler& handler);
     void reportFailure(LineHandler& handler, std::string_view kind, std::string_view message);
 
     std::unique_ptr<LogFile> logFile;

@@ -1,5 +1,6 @@
 #include "ostrel/protocol/FenReader.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -182,6 +183,10 @@ FenReader::Result FenReader::read(std::string_view fen) {
         return result;
     }
     result.board.emplace(letters, whiteToMove, history, lastMove);
+    if (fields.size() > 4) {
+        result.halfmoveClock = static_cast<int>(
+            std::min<std::int64_t>(LineText::readInteger(fields[4]).value_or(0), 10000));
+    }
     return result;
 }
 

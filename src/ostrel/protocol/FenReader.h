@@ -19,7 +19,8 @@ namespace ostrel {
 // eight squares a row), the side to move ("w" or "b"), the castling rights ("-" or some of
 // "KQkq", each at most once), the en passant square ("-" or the square a pawn has just skipped
 // with its double step), and optionally the half-move clock and the move number (decimal
-// digits; read and not used). Extra fields, or fewer than four, make it malformed.
+// digits; the half-move clock is kept for the fifty-move rule, the move number is not used). Extra
+// fields, or fewer than four, make it malformed.
 //
 // The board it gives: the pieces and the side to move as written; the castling history cleared
 // of any castling, with a king or rook counted as moved wherever the FEN allows no castling with
@@ -39,6 +40,9 @@ class FenReader final {
     struct Result {
         std::optional<Board> board;
         std::string error;
+        // The half-move clock: the moves since the last capture or pawn move, 0 when the FEN
+        // has no such field (or a number too long to be one).
+        int halfmoveClock = 0;
     };
 
     // A letter of the castling field and the castling it allows, whose king and rook must

@@ -19,6 +19,10 @@ class LineHandler {
     // Writes one line of the report of a failure that ended the command loop, in the form the
     // protocol gives a diagnostic.
     virtual void writeDiagnostic(std::string_view text) = 0;
+
+    // The session is over (the input ended, or a line ended it): a search still thinking on a
+    // thread of its own is stopped, and its failure, if any, thrown.
+    virtual void finish() {}
 };
 
 }  // namespace ostrel

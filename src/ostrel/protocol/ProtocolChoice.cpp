@@ -14,16 +14,36 @@
 #include "ostrel/io/LogFile.h"
 #include "ostrel/io/Platform.h"
 #include "ostrel/protocol/CommandLoop.h"
+#include "ostrel/protocol/DeepSession.h"
 #include "ostrel/protocol/UciOstrel.h"
 #include "ostrel/protocol/WinBoardOstrel.h"
 #include "ostrel/rules/MoveGenerator.h"
 #include "ostrel/search/AdvancedEvaluator.h"
 #include "ostrel/search/BacktrackStrategy.h"
+#include "ostrel/search/DeepStrategy.h"
 
 namespace ostrel {
 
-int ProtocolChoice::main(int /*argc*/, char** /*argv*/) {
+int ProtocolChoice::main(int argc, char** argv) {
     Platform::start();
+    // --search=deep starts the engine with the deep search chosen, for GUIs that cannot set
+    // an engine's options; any other argument is accepted and not read, as ever.
+    bool deepChosen = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        constexpr std::string_view SEARCH = "--search=";
+        if (!arg.starts_with(SEARCH)) {
+            continue;
+        }
+        if (const std::optional<bool> choice = DeepSession::readChoice(arg.substr(SEARCH.size()))) {
+            deepChosen = *choice;
+        } else {
+            std::cerr << "ostrel: warning: " << arg
+                      << " names no search: --search=classic or --search=deep; the classic "
+                         "search plays"
+                      << std::endl;
+        }
+    }
     std::string warning;
     auto log = std::make_unique<LogFile>(LogFile::defaultPath(), warning);
     if (!warning.empty()) {
@@ -36,7 +56,8 @@ int ProtocolChoice::main(int /*argc*/, char** /*argv*/) {
     DescriptorOutput buffer(STDOUT_FILENO);
     std::ostream out(&buffer);
 #endif
-    ProtocolChoice choice(out, [] { return newSearch(); });
+    ProtocolChoice choice(
+        out, [] { return newSearch(); }, nullptr, deepChosen);
     CommandLoop loop(std::move(log));
     return loop.run(stdin, choice);
 }
@@ -45,8 +66,12 @@ std::unique_ptr<Strategy> ProtocolChoice::newSearch() {
     return std::make_unique<BacktrackStrategy>(MoveGenerator(), AdvancedEvaluator());
 }
 
-ProtocolChoice::ProtocolChoice(std::ostream& out, StrategyFactory makeStrategy)
-    : out(out), makeStrategy(std::move(makeStrategy)) {}
+ProtocolChoice::ProtocolChoice(std::ostream& out, StrategyFactory makeStrategy,
+                               StrategyFactory makeDeep, bool deepChosen)
+    : out(out),
+      makeStrategy(std::move(makeStrategy)),
+      makeDeep(std::move(makeDeep)),
+      deepChosen(deepChosen) {}
 
 bool ProtocolChoice::process(std::string_view line) {
     if (!driver) {
@@ -68,7 +93,7 @@ void ProtocolChoice::choose(std::string_view firstWord) {
         uciWord = uciWord || firstWord == word;
     }
     if (uciWord) {
-        auto chosen = std::make_unique<UciOstrel>(makeStrategy(), out);
+        auto chosen = std::make_unique<UciOstrel>(makeStrategy(), out, newDeep(), deepChosen);
         uci = chosen.get();
         driver = std::move(chosen);
     } else {
@@ -84,6 +109,16 @@ void ProtocolChoice::refuseLongLine(std::string_view start, std::string_view fir
     }
     choose(firstWord);
     driver->refuseLongLine(start, firstWord);
+}
+
+void ProtocolChoice::finish() {
+    if (driver) {
+        driver->finish();
+    }
+}
+
+std::unique_ptr<Strategy> ProtocolChoice::newDeep() const {
+    return makeDeep ? makeDeep() : std::make_unique<DeepStrategy>();
 }
 
 void ProtocolChoice::writeDiagnostic(std::string_view text) {

@@ -37,24 +37,32 @@ class ProtocolChoice final : public LineHandler {
     static constexpr std::array<std::string_view, 7> UCI_FIRST_WORDS{
         "uci", "isready", "setoption", "ucinewgame", "position", "register", "debug"};
 
-    ProtocolChoice(std::ostream& out, StrategyFactory makeStrategy);
+    // `makeDeep` builds the deep search, the engine's own when null; `deepChosen`: it plays
+    // from the start (--search=deep).
+    ProtocolChoice(std::ostream& out, StrategyFactory makeStrategy,
+                   StrategyFactory makeDeep = nullptr, bool deepChosen = false);
 
     bool process(std::string_view line) override;
     void refuseLongLine(std::string_view start, std::string_view firstWord) override;
     // Written by the chosen driver; before the choice, as it stands.
     void writeDiagnostic(std::string_view text) override;
+    void finish() override;
 
     // The chosen driver, or null before the choice or when the other protocol was chosen.
     const WinBoardOstrel* getWinBoard() const { return winBoard; }
     const UciOstrel* getUci() const { return uci; }
 
   private:
+    // The deep search the chosen driver holds.
+    std::unique_ptr<Strategy> newDeep() const;
     // Builds the driver that the first word of the first non-empty line asks for, unless one
     // was chosen.
     void choose(std::string_view firstWord);
 
     std::ostream& out;
     StrategyFactory makeStrategy;
+    StrategyFactory makeDeep;
+    bool deepChosen;
     std::unique_ptr<LineHandler> driver;
     WinBoardOstrel* winBoard = nullptr;
     UciOstrel* uci = nullptr;

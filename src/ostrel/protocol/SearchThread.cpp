@@ -12,10 +12,22 @@ void SearchThread::start(std::function<void()> search) {
     stopping.store(false, std::memory_order_relaxed);
     abandoning.store(false, std::memory_order_relaxed);
     done.store(false, std::memory_order_relaxed);
+    failure = nullptr;
     thread = std::thread([this, search = std::move(search)] {
-        search();
+        try {
+            search();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         done.store(true, std::memory_order_release);
     });
+}
+
+SearchThread::~SearchThread() {
+    stopping.store(true, std::memory_order_relaxed);
+    if (thread.joinable()) {
+        thread.join();
+    }
 }
 
 void SearchThread::stop() {
@@ -26,6 +38,10 @@ void SearchThread::stop() {
 void SearchThread::wait() {
     if (thread.joinable()) {
         thread.join();
+    }
+    if (failure) {
+        std::exception_ptr thrown = std::exchange(failure, nullptr);
+        std::rethrow_exception(thrown);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <thread>
 
@@ -14,8 +15,8 @@ class SearchThread final {
     SearchThread() = default;
     SearchThread(const SearchThread&) = delete;
     SearchThread& operator=(const SearchThread&) = delete;
-    // Stops a search still running and waits for it.
-    ~SearchThread() { stop(); }
+    // Stops a search still running and waits for it; a failure it had is dropped.
+    ~SearchThread();
 
     // Runs `search` on the thread, with the stop flag cleared. A search started before must be
     // over: waited for or stopped.
@@ -26,7 +27,9 @@ class SearchThread final {
     // Whether the search started last has returned (it may still be waited for).
     bool finished() const { return done.load(std::memory_order_acquire); }
 
-    // Asks the search to end as soon as it can and waits for it; nothing when none runs.
+    // Asks the search to end as soon as it can and waits for it; nothing when none runs. A
+    // failure of the search is thrown here, on the waiting thread, where the driver's one
+    // handler catches it; so it is by wait().
     void stop();
     // The same, and the search's result is not to be used: a search that has not yet used it
     // sees abandoned() true. A driver sets this under the lock its search takes to use the
@@ -44,6 +47,8 @@ class SearchThread final {
     std::atomic<bool> stopping = false;
     std::atomic<bool> abandoning = false;
     std::atomic<bool> done = true;
+    // What the search threw, if anything.
+    std::exception_ptr failure;
 };
 
 }  // namespace ostrel

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ostrel/search/AdvancedEvaluator.h"
+#include "ostrel/search/DeepSearch.h"
 
 namespace ostrel {
 
@@ -83,7 +84,12 @@ int ThinkingLines::mateMoves(double value, bool played, bool replyAfterPlayed) {
         // Every move loses the king: at once when none is valid, else after the reply.
         return played ? -1 : 0;
     }
-    return 0;
+    // The deep search counts its mates in plies from the root.
+    return DeepSearch::isMate(value) ? DeepSearch::mateMoves(value) : 0;
+}
+
+bool ThinkingLines::isMateValue(double value) {
+    return std::abs(value) >= AdvancedEvaluator::INF || DeepSearch::isMate(value);
 }
 
 std::int64_t ThinkingLines::centipawns(double value) {
@@ -91,7 +97,7 @@ std::int64_t ThinkingLines::centipawns(double value) {
 }
 
 std::string ThinkingLines::uciScore(double value, bool played, bool replyAfterPlayed) {
-    if (std::abs(value) >= AdvancedEvaluator::INF) {
+    if (isMateValue(value)) {
         return "mate " + std::to_string(mateMoves(value, played, replyAfterPlayed));
     }
     return "cp " + std::to_string(centipawns(value));
@@ -99,11 +105,8 @@ std::string ThinkingLines::uciScore(double value, bool played, bool replyAfterPl
 
 std::int64_t ThinkingLines::xboardScore(double value, bool played, bool replyAfterPlayed) {
     constexpr std::int64_t MATE = 100000;
-    if (value >= AdvancedEvaluator::INF) {
-        return MATE + mateMoves(value, played, replyAfterPlayed);
-    }
-    if (value <= -AdvancedEvaluator::INF) {
-        return -MATE + mateMoves(value, played, replyAfterPlayed);
+    if (isMateValue(value)) {
+        return (value > 0 ? MATE : -MATE) + mateMoves(value, played, replyAfterPlayed);
     }
     return centipawns(value);
 }

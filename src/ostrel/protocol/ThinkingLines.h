@@ -51,6 +51,8 @@ class ThinkingLines final : public ThinkingOutput {
   private:
     // The mate distance of UCI's score for a value beyond any material, 0 for any other.
     static int mateMoves(double value, bool played, bool replyAfterPlayed);
+    // Whether the value is a mate: the four-ply search's INF, or a mate the deep search found.
+    static bool isMateValue(double value);
     static std::int64_t centipawns(double value);
     // Whether the opponent has a valid move after the result's move.
     bool replyAfter(const Board& on, const SearchResult& result);

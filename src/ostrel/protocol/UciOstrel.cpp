@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <system_error>
 #include <vector>
 
 #include "ostrel/Version.h"
 #include "ostrel/io/LineText.h"
 #include "ostrel/io/ReplyText.h"
 #include "ostrel/protocol/FenReader.h"
+#include "ostrel/search/DeepSearch.h"
 
 namespace ostrel {
 
@@ -38,8 +41,17 @@ bool isGoArgument(std::string_view word) {
 
 }  // namespace
 
-UciOstrel::UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
-    : strategy(std::move(strategy)), out(out), thinking(ThinkingLines::Form::UCI, out) {
+UciOstrel::UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out,
+                     std::unique_ptr<Strategy> deepSearch, bool deepChosen)
+    : strategy(std::move(strategy)),
+      out(out),
+      thinking(ThinkingLines::Form::UCI, out),
+      deepThinking(ThinkingLines::Form::UCI, out),
+      deep(std::move(deepSearch), deepChosen) {
+    // The deep search thinks long enough to show every depth it finishes and every change of
+    // its best move.
+    deep.strategy().setThinkingOutput(&deepThinking);
+    deep.strategy().setThinkingOutputOn(true);
     // Every search writes one "info" line, for its result: the four-ply search is over in a few
     // milliseconds, and GUIs and scripts read the one line before "bestmove". A search long
     // enough to show its progress turns the reports on, and each becomes an "info" line too.
@@ -55,6 +67,9 @@ bool UciOstrel::process(std::string_view line) {
     const std::vector<std::string_view> words = LineText::words(text);
     const std::string_view command = words.front();
     const Words args = Words(words).subspan(1);
+    if (deep.thread().busy() && whileSearching(command)) {
+        return true;
+    }
     if (command == "position") {
         position(text, args);
         return true;
@@ -82,8 +97,9 @@ void UciOstrel::checkQuiet(std::string_view command, Words args, std::string_vie
     if (command == "debug" && (args.size() != 1 || (args[0] != "on" && args[0] != "off"))) {
         reject("debug takes on or off", text);
     } else if (command == "setoption" && (args.size() < 2 || args[0] != "name")) {
-        // The engine has no options; a well-formed setting is accepted and changes nothing.
         reject("setoption takes name and an option's name", text);
+    } else if (command == "setoption") {
+        setOption(args.subspan(1), text);
     } else if (command == "register" && args.empty()) {
         reject("register takes later, or a name and a code", text);
     }
@@ -102,6 +118,9 @@ bool UciOstrel::bare(std::string_view command) {
         // A new game starts at the initial position; after a refused position line the engine
         // holds none until a position is accepted.
         board = Board();
+        earlier.clear();
+        halfmoveClock = 0;
+        deep.strategy().newGame();
     } else if (command == "stop" || (command == "ponderhit" && heldForPonder)) {
         release();
     }
@@ -119,11 +138,53 @@ void UciOstrel::writeDiagnostic(std::string_view text) {
 void UciOstrel::identify() {
     out.writeLine("id name ostrel " + std::string(VERSION));
     out.writeLine("id author the ostrel developers");
+    out.writeLine("option name " + std::string(DeepSession::OPTION) + " type combo default " +
+                  std::string(deep.isChosen() ? DeepSession::DEEP : DeepSession::CLASSIC) +
+                  " var " + std::string(DeepSession::CLASSIC) + " var " +
+                  std::string(DeepSession::DEEP));
+    out.writeLine("option name Hash type spin default " +
+                  std::to_string(TranspositionTable::DEFAULT_MIB) + " min " +
+                  std::to_string(TranspositionTable::MIN_MIB) + " max " +
+                  std::to_string(TranspositionTable::MAX_MIB));
     out.writeLine("uciok");
 }
 
+void UciOstrel::setOption(Words args, std::string_view text) {
+    // The name runs up to "value"; an option the engine does not have is accepted and changes
+    // nothing, as GUIs send their own.
+    std::size_t valueAt = 0;
+    while (valueAt < args.size() && args[valueAt] != "value") {
+        ++valueAt;
+    }
+    const std::string_view name = valueAt == 1 ? args[0] : std::string_view();
+    const std::string_view value = valueAt + 2 == args.size() ? args[valueAt + 1] : "";
+    if (name == DeepSession::OPTION) {
+        if (const std::optional<bool> choice = DeepSession::readChoice(value)) {
+            deep.choose(*choice);
+        } else {
+            reject("Search takes the value classic or deep", text);
+        }
+    } else if (name == "Hash") {
+        const std::optional<std::int64_t> mib = LineText::readInteger(value);
+        if (mib && *mib >= static_cast<std::int64_t>(TranspositionTable::MIN_MIB) &&
+            *mib <= static_cast<std::int64_t>(TranspositionTable::MAX_MIB)) {
+            deep.strategy().setMemory(static_cast<std::size_t>(*mib));
+        } else {
+            reject("Hash takes a whole number of MiB from " +
+                       std::to_string(TranspositionTable::MIN_MIB) + " to " +
+                       std::to_string(TranspositionTable::MAX_MIB),
+                   text);
+        }
+    }
+}
+
 void UciOstrel::position(std::string_view text, Words args) {
+    earlier.clear();
+    halfmoveClock = 0;
     board = readPosition(text, args);
+    if (!board) {
+        earlier.clear();
+    }
 }
 
 std::optional<Board> UciOstrel::readPosition(std::string_view text, Words args) {
@@ -149,6 +210,7 @@ std::optional<Board> UciOstrel::readPosition(std::string_view text, Words args) 
             return std::nullopt;
         }
         start = *read.board;
+        halfmoveClock = read.halfmoveClock;
     }
     if (next < args.size()) {
         if (args[next] != "moves") {
@@ -163,6 +225,7 @@ std::optional<Board> UciOstrel::readPosition(std::string_view text, Words args) 
             reject("not a legal move here: " + std::string(args[next]), text);
             return std::nullopt;
         }
+        earlier.push_back(start);
         start = start.applyMove(*move);
     }
     return start;
@@ -172,6 +235,10 @@ void UciOstrel::go(std::string_view text, Words args) {
     const GoRequest request = readGo(text, args, board);
     // A search still waiting for its "stop" is over before the next one starts.
     release();
+    if (board && usesDeep(request)) {
+        goDeep(*board, request);
+        return;
+    }
     std::string best = "bestmove 0000";
     if (board) {
         best = search(*board, request);
@@ -199,8 +266,11 @@ UciOstrel::GoRequest UciOstrel::readGo(std::string_view text, Words args,
         if (isOneOf(args[i], NUMBER_ARGUMENTS)) {
             const std::optional<std::int64_t> n =
                 values.empty() ? std::nullopt : LineText::readInteger(values[0]);
+            if (n) {
+                setGoNumber(request, args[i], *n);
+            }
             if (args[i] == "depth" && n && *n >= 1) {
-                // Deeper than the default is not offered yet.
+                // The four-ply search goes no deeper; a deeper one is the deep search's.
                 request.search.depth =
                     static_cast<int>(std::min<std::int64_t>(*n, SearchRequest::DEFAULT_DEPTH));
             } else if (!n || args[i] == "depth") {
@@ -213,6 +283,7 @@ UciOstrel::GoRequest UciOstrel::readGo(std::string_view text, Words args,
         } else if (isOneOf(args[i], FLAG_ARGUMENTS)) {
             request.hold = true;
             request.ponder = request.ponder || args[i] == "ponder";
+            request.infinite = request.infinite || args[i] == "infinite";
             end = i + 1;
         } else if (args[i] == "searchmoves") {
             if (root) {
@@ -271,6 +342,86 @@ std::string UciOstrel::search(const Board& root, const GoRequest& request) {
     }
     thinking.write(result, !unsearched || !result.move);
     return "bestmove " + (result.move ? result.move->toText(root) : "0000");
+}
+
+void UciOstrel::setGoNumber(GoRequest& request, std::string_view name, std::int64_t value) {
+    std::optional<std::int64_t>* const fields[] = {
+        &request.wtime,     &request.btime, &request.winc,  &request.binc,
+        &request.movestogo, &request.depth, &request.nodes, &request.movetime};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (name == NUMBER_ARGUMENTS[i]) {
+            *fields[i] = value;
+        }
+    }
+}
+
+bool UciOstrel::usesDeep(const GoRequest& request) const {
+    return deep.isChosen() || request.infinite ||
+           (request.depth && *request.depth > SearchRequest::DEFAULT_DEPTH);
+}
+
+void UciOstrel::goDeep(const Board& root, const GoRequest& request) {
+    SearchRequest asked;
+    asked.depth =
+        request.depth
+            ? static_cast<int>(std::clamp<std::int64_t>(*request.depth, 1, DeepSearch::MAX_DEPTH))
+            : DeepSearch::MAX_DEPTH;
+    asked.nodes =
+        request.nodes ? static_cast<std::uint64_t>(std::max<std::int64_t>(0, *request.nodes)) : 0;
+    // The clock of the side to move; a search for a depth or a number of nodes alone, and one
+    // until "stop", has none, and a bare "go" the engine's own time a move.
+    const bool white = root.getWhiteToMove();
+    const std::optional<std::int64_t> remaining = white ? request.wtime : request.btime;
+    const std::optional<std::int64_t> increment = white ? request.winc : request.binc;
+    if (request.movetime) {
+        asked.clock = TimeRules::Clock{{}, 0, 0, *request.movetime};
+    } else if (remaining || increment) {
+        asked.clock = TimeRules::Clock{
+            remaining,
+            increment.value_or(0),
+            static_cast<int>(std::clamp<std::int64_t>(request.movestogo.value_or(0), 0, 1000)),
+            {}};
+    } else if (!request.hold && !request.depth && !request.nodes) {
+        asked.clock = TimeRules::Clock{};
+    }
+    asked.rootMoves = request.search.rootMoves;
+    auto work = [this, root, request, asked]() mutable {
+        asked.stop = &deep.thread().stopFlag();
+        asked.earlier = earlier;
+        asked.halfmoveClock = halfmoveClock;
+        deepThinking.searching(root);
+        const SearchResult result = deep.strategy().search(root, asked);
+        // A deep search that finds no move has none: mate or stalemate, or no legal move
+        // among those asked.
+        deepThinking.write(result);
+        const std::string best =
+            "bestmove " + (result.move ? result.move->toText(root) : std::string("0000"));
+        // The driver's thread touches these only once it has waited for this one.
+        if (request.hold) {
+            heldBestMove = best;
+            heldForPonder = request.ponder;
+        } else {
+            out.writeLine(best);
+        }
+    };
+    try {
+        deep.thread().start(work);
+    } catch (const std::system_error&) {
+        // A platform without threads searches on the driver's own: the lines that come
+        // meanwhile wait, as with the four-ply search.
+        work();
+    }
+}
+
+bool UciOstrel::whileSearching(std::string_view command) {
+    if (command == "isready" && !deep.thread().finished()) {
+        out.writeLine("readyok");
+        return true;
+    }
+    // Any other line ends the search first: "stop" and "ponderhit" then write its bestmove,
+    // and a line that should not come during a search finds it over.
+    deep.thread().stop();
+    return false;
 }
 
 void UciOstrel::release() {

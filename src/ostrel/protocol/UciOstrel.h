@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ostrel/board/Board.h"
 #include "ostrel/io/LineWriter.h"
+#include "ostrel/protocol/DeepSession.h"
 #include "ostrel/protocol/LineHandler.h"
 #include "ostrel/protocol/ThinkingLines.h"
 #include "ostrel/rules/AdvancedMoveValidator.h"
@@ -27,13 +30,18 @@ namespace ostrel {
 // "bestmove 0000" until a position is accepted.
 class UciOstrel final : public LineHandler {
   public:
-    UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out);
+    // `deep`: the deep search, or null for the engine's own; `deepChosen`: it plays from the
+    // start, as --search=deep asks.
+    UciOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out,
+              std::unique_ptr<Strategy> deep = nullptr, bool deepChosen = false);
 
     bool process(std::string_view line) override;
     // Answered with one "info string" line.
     void refuseLongLine(std::string_view start, std::string_view firstWord) override;
     // A diagnostic goes out as "info string" lines, which a GUI shows and does not act on.
     void writeDiagnostic(std::string_view text) override;
+    // Stops a deep search still thinking.
+    void finish() override { deep.thread().stop(); }
 
     // The position to search; none after a refused "position" line.
     const std::optional<Board>& getBoard() const { return board; }
@@ -61,7 +69,24 @@ class UciOstrel final : public LineHandler {
         // "infinite" or "ponder": the bestmove line waits for "stop" (or "ponderhit").
         bool hold = false;
         bool ponder = false;
+        bool infinite = false;
+        // The numbers given, by argument: wtime, btime, winc, binc, movestogo, depth, nodes,
+        // movetime.
+        std::optional<std::int64_t> wtime, btime, winc, binc, movestogo, depth, nodes, movetime;
     };
+    // Records a number of "go" by its argument's name.
+    static void setGoNumber(GoRequest& request, std::string_view name, std::int64_t value);
+    // Sets an option by "name NAME value VALUE": Search and Hash.
+    void setOption(Words args, std::string_view text);
+    // Whether the deep search answers the request: when chosen, for a depth beyond the
+    // four-ply search's, and for "go infinite".
+    bool usesDeep(const GoRequest& request) const;
+    // Starts the deep search on its thread; it writes its "info" and "bestmove" lines itself,
+    // or holds the latter for "stop".
+    void goDeep(const Board& root, const GoRequest& request);
+    // What a line that comes while the deep search thinks does first: "isready" is answered
+    // at once (true: nothing else to do); any other line stops the search first.
+    bool whileSearching(std::string_view command);
 
     // Searches the board and writes the "info" line and the "bestmove" line, or holds the
     // latter for "stop". Every "go" gets one "bestmove" line: "bestmove 0000" when there is no
@@ -93,8 +118,16 @@ class UciOstrel final : public LineHandler {
     // The "bestmove" line of a search that must wait for "stop" (or, pondering, "ponderhit").
     std::optional<std::string> heldBestMove;
     bool heldForPonder = false;
-    // Where the searches report, as "info" lines.
+    // Where the searches report, as "info" lines: the four-ply search's and the deep one's,
+    // which reports on its own thread.
     ThinkingLines thinking;
+    ThinkingLines deepThinking;
+    // The boards of the position line before its last, and the FEN's half-move clock, for the
+    // repetition and fifty-move rules of the deep search.
+    std::vector<Board> earlier;
+    int halfmoveClock = 0;
+    // Last, so that it goes first: its thread is stopped before anything it uses goes.
+    DeepSession deep;
 };
 
 }  // namespace ostrel

@@ -50,15 +50,15 @@ class FullRules final {
     static bool isLegalAfter(const Board& after) {
         return !Attacks::isCheckTo(after.getSets(), ~after.sideToMove());
     }
-    // The own pieces whose moves may leave the own king attacked: all of them in check, else
-    // the kings and the pieces pinned to the king. A move of any other piece is legal, en
-    // passant aside, which takes a second piece off the king's lines.
+    // The own pieces whose moves may leave the own king attacked (Attacks::unsafeMovers). A
+    // move of any other piece is legal, en passant aside, which takes a second piece off the
+    // king's lines.
     static Bitboard unsafeMovers(const Board& board, bool inCheck) {
         const Color own = board.sideToMove();
         const PieceSets& sets = board.getSets();
-        return inCheck ? ~Bitboard{0}
-                       : sets.of(own, PieceKind::KING) |
-                             Attacks::pinned(sets, own, Attacks::kingSquare(sets, own));
+        return Attacks::unsafeMovers(
+            inCheck, sets.of(own, PieceKind::KING),
+            inCheck ? 0 : Attacks::pinned(sets, own, Attacks::kingSquare(sets, own)));
     }
     // Whether a move listed here, which led from `before` to `after`, is legal, given the
     // unsafe movers of `before`.

@@ -214,14 +214,16 @@ DeepSearch::Result DeepSearch::search(const Board& root, std::span<const Board> 
     Frame& f = frames->plies[0];
     f.count = 0;
     auto collect = [&](const Move& m) {
-        if (FullRules::isLegalAfter(FullRules::apply(root, m))) {
+        const bool allowed = limits.rootMoves == nullptr || limits.rootMoves->contains(m);
+        if (allowed && FullRules::isLegalAfter(FullRules::apply(root, m))) {
             f.moves[f.count++] = code(m);
         }
         return true;
     };
     rules.visitMoves(root, collect);
     if (f.count == 0) {
-        best.value = FullRules::inCheck(root) ? -MATE : 0;
+        // No legal move: mate or stalemate, unless the moves allowed were none of the legal ones.
+        best.value = FullRules::inCheck(root) && !rules.hasLegalMove(root) ? -MATE : 0;
         return best;
     }
     // Before any iteration the first legal move stands, so that there is always one to play.

@@ -13,6 +13,7 @@
 #include "ostrel/rules/AttackDiagramBuilder.h"
 #include "ostrel/rules/FullRules.h"
 #include "ostrel/search/AdvancedEvaluator.h"
+#include "ostrel/search/MoveSet.h"
 #include "ostrel/search/TranspositionTable.h"
 
 namespace ostrel {
@@ -60,6 +61,8 @@ class DeepSearch final {
         std::optional<std::chrono::milliseconds> hard;
         // Set from outside the search (by another thread) to end it as soon as possible.
         const std::atomic<bool>* stop = nullptr;
+        // The root moves to choose from; all when null.
+        const MoveSet* rootMoves = nullptr;
     };
 
     // A line of moves from the root.

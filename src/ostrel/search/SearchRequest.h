@@ -1,8 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
+#include <span>
 
+#include "ostrel/board/Board.h"
 #include "ostrel/search/MoveSet.h"
+#include "ostrel/search/TimeRules.h"
 
 namespace ostrel {
 
@@ -21,8 +26,20 @@ struct SearchRequest {
     // may change what the strategy keeps from one search to the next (the backtracking search's
     // kept move). An analysis or a hint search leaves everything as if it had not run.
     bool forGame = true;
-    // The limits of a search that decides its own depth by the clock belong here too; the
-    // backtracking search has none.
+    // The limits of a search that decides its own depth by the clock, the deep search; the
+    // backtracking search has none and reads none of what follows.
+    //
+    // The clock the GUI gave for this move; none for a search that only the depth, the nodes
+    // or `stop` end (analysis, "go depth N", "go infinite").
+    std::optional<TimeRules::Clock> clock;
+    // The most nodes to search; 0 for no limit.
+    std::uint64_t nodes = 0;
+    // Set by the driver's thread to end the search as soon as it can.
+    const std::atomic<bool>* stop = nullptr;
+    // The game's boards before the searched one, oldest first, for the repetition rule, and the
+    // moves without a capture or pawn move before the first of them (a FEN's half-move clock).
+    std::span<const Board> earlier;
+    int halfmoveClock = 0;
 };
 
 }  // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "ostrel/board/Board.h"
@@ -23,6 +24,13 @@ class Strategy {
     // The game's own search at the default depth: the move to play on the board, or none to
     // resign.
     std::optional<Move> makeMove(const Board& board) { return search(board, {}).move; }
+
+    // A new game begins: what the searches learnt of the last one may be forgotten. Nothing
+    // for a strategy that keeps nothing.
+    virtual void newGame() {}
+    // The memory the strategy's tables may take, in MiB (UCI's Hash, xboard's memory); nothing
+    // for a strategy without tables.
+    virtual void setMemory(std::size_t /*mib*/) {}
 
     // Where the searches report their progress, and whether they do ("post", "nopost").
     void setThinkingOutput(ThinkingOutput* output) { thinkingOutput = output; }
