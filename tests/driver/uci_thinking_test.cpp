@@ -95,9 +95,10 @@ TEST(UciThinking, EveryLineIsLegalAndStartsWithTheBestMove) {
     }
 }
 
-// "go infinite" and "go ponder" write the same line at once; the held best move is its first.
-TEST(UciThinking, InfiniteAndPonderSearchesWriteTheirLineAtOnce) {
-    for (const char* go : {"go infinite", "go ponder"}) {
+// "go ponder" writes the line at once; the held best move is its first. ("go infinite" is the
+// deep search's, which thinks until "stop".)
+TEST(UciThinking, PonderSearchesWriteTheirLineAtOnce) {
+    for (const char* go : {"go ponder", "go ponder wtime 1000 btime 1000"}) {
         UciSession s;
         s.send("position startpos moves e2e4");
         const std::vector<std::string> info = s.send(go);

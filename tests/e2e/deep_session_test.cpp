@@ -155,7 +155,8 @@ TEST(DeepSession, TheCommandLineChoosesIt) {
     EXPECT_EQ(count(lines, "option name Search type combo default deep var classic var deep"), 1U);
     uci.send("go movetime 100");
     const std::vector<std::string> after = uci.waitFor("bestmove");
-    EXPECT_EQ(count(after, "info depth 4 "), 0U);
+    // Deeper than the four-ply search, one line for each depth.
+    EXPECT_EQ(count(after, "info depth 5 "), 1U);
     uci.finish();
 }
 

@@ -56,12 +56,26 @@ bool winBoardMovesMatch(const std::string& output,
     return written.size() <= moves.size();
 }
 
-// The UCI driver writes one "info depth" line per search, in order, whose principal variation
-// starts with the search's move when it returned one. ("go" without a position writes a
-// "bestmove" line but searches nothing.)
+// The UCI driver writes an "info depth" line for every search, in order, the last before its
+// "bestmove" line the result's, whose principal variation starts with the search's move when
+// it returned one; the deep search writes one for each depth before. ("go" without a position
+// writes a "bestmove" line but searches nothing.)
 bool uciMovesMatch(const std::string& output,
                    const std::vector<std::optional<std::string>>& moves) {
-    const std::vector<std::string> written = linesStarting(output, "info depth ");
+    std::vector<std::string> written;
+    std::optional<std::string> last;
+    for (const std::string& line : test::splitCrLf(output)) {
+        if (line.starts_with("info depth ")) {
+            last = line;
+        } else if (line.starts_with("bestmove ") && last) {
+            written.push_back(*last);
+            last.reset();
+        }
+    }
+    // A search held at the end of the session has its line and no bestmove.
+    if (last) {
+        written.push_back(*last);
+    }
     if (written.size() > moves.size() || written.size() + 1 < moves.size()) {
         return false;
     }
