@@ -109,6 +109,8 @@ TEST(WinBoardOstrel, SetboardRefusesBadPositionsAndKeepsTheBoard) {
         "setboard k7/8/8/8/8/8/8/KK6 w - - 0 1",
         "setboard k6P/8/8/8/8/8/8/K7 w - - 0 1",
         "setboard k7/8/8/8/8/8/8/K5p1 b - - 0 1",
+        // What pychess sends to stop an analysis.
+        "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
     };
     for (const bool comments : {false, true}) {
         for (const char* line : bad) {
@@ -123,7 +125,9 @@ TEST(WinBoardOstrel, SetboardRefusesBadPositionsAndKeepsTheBoard) {
             const std::string before = d.identity();
             const std::vector<std::string> lines = d.send(std::string(line) + "\n");
             ASSERT_EQ(lines.size(), comments ? 2u : 1u);
-            EXPECT_EQ(lines[0], "tellusererror Illegal position");
+            // The FEN is quoted, as pychess needs it to know its own refused empty board.
+            const std::string fen = std::string(line).substr(std::string("setboard").size());
+            EXPECT_EQ(lines[0], "tellusererror Illegal position" + (fen.empty() ? "" : ":" + fen));
             // With the handshake, the reason follows as a debug comment.
             if (comments) {
                 EXPECT_EQ(lines[1].substr(0, 2), "# ");

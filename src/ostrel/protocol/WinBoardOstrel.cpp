@@ -160,7 +160,7 @@ bool WinBoardOstrel::processFirstWord(std::string_view text) {
     } else if (word == "ping") {
         ping(rest, text);
     } else if (word == "setboard") {
-        setUp(FenReader::read(rest));
+        setUp(FenReader::read(rest), rest);
     } else if (word == "edit") {
         editor.emplace(board ? *board : Board());
     } else if (word == "undo") {
@@ -223,9 +223,12 @@ void WinBoardOstrel::startGame() {
     history.clear();
 }
 
-void WinBoardOstrel::setUp(const FenReader::Result& position) {
+void WinBoardOstrel::setUp(const FenReader::Result& position, std::string_view fen) {
     if (!position.board) {
-        out.writeLine("tellusererror Illegal position");
+        // The refused FEN is quoted: pychess stops an analysis with "setboard" of an empty board
+        // and shows every refusal but that one's, which it knows by its FEN.
+        out.writeLine("tellusererror Illegal position" +
+                      (fen.empty() ? std::string() : ": " + ReplyText::echo(fen)));
         if (commentLines) {
             out.writeLine("# " + position.error);
         }

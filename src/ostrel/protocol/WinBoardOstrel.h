@@ -86,7 +86,8 @@ class WinBoardOstrel final : public LineHandler {
     void startGame();
     // Makes a position read the game's start and writes its identity number; or, for a
     // position refused, says so and changes nothing.
-    void setUp(const FenReader::Result& position);
+    // `fen`: the text of "setboard", quoted in the refusal; empty for an edit.
+    void setUp(const FenReader::Result& position, std::string_view fen = {});
     // Answers "ping N" with "pong N"; `text` is the whole line, quoted when N is no number.
     void ping(std::string_view number, std::string_view text);
     // "sd N" after the handshake: the following searches of the game go min(N, 4) plies deep;
