@@ -164,77 +164,8 @@ TEST(Thinking, PostStaysSilentWithoutTheHandshake) {
     }
 }
 
-// "analyze" searches the board at once and again after every change, writing thinking lines
-// and never a move or a count; "." reports the last search; "exit" leaves for force mode. The
-// game's count is as if no analysis had run.
-TEST(Thinking, AnalysisFollowsTheGameAndNeverMoves) {
-    XboardSession s;
-    const std::vector<std::string> start = s.send("analyze");
-    const std::vector<Thinking> first = thinkingIn(start);
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(start.size(), first.size()) << testing::PrintToString(start);
-    EXPECT_EQ(first.back().line.front(), "e2e4");
-    EXPECT_EQ(first.back().score, -20);
-    EXPECT_TRUE(s.choice.getWinBoard()->getAnalysing());
-
-    const std::vector<std::string> stat = s.send(".");
-    ASSERT_EQ(stat.size(), 1U);
-    const std::string nodes = std::to_string(first.back().nodes);
-    EXPECT_TRUE(stat[0].starts_with("stat01: ")) << stat[0];
-    EXPECT_TRUE(stat[0].ends_with(" " + nodes + " 4 0 20 e2e4")) << stat[0];
-
-    // A move is taken and the new board analysed; "undo" goes back and analyses again.
-    const std::vector<std::string> moved = s.send("e2e4");
-    ASSERT_GE(moved.size(), 2U);
-    EXPECT_TRUE(commentsMatch({moved[0]}, {"# " + ID}));
-    EXPECT_EQ(thinkingIn(moved).size(), moved.size() - 1);
-    EXPECT_EQ(thinkingIn(moved).back().line.front(), "e7e5");
-    const std::vector<std::string> undone = s.send("undo");
-    ASSERT_GE(undone.size(), 2U);
-    EXPECT_TRUE(commentsMatch({undone[0]}, {"# " + ID}));
-    EXPECT_EQ(thinkingIn(undone).back().line, first.back().line);
-    EXPECT_EQ(thinkingIn(undone).back().nodes, first.back().nodes);
-
-    // "new", "setboard" and an edit analyse their board too.
-    EXPECT_EQ(thinkingIn(s.send("new")).back().line.front(), "e2e4");
-    const std::vector<std::string> set =
-        s.send("setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
-    EXPECT_FALSE(thinkingIn(set).empty());
-    expectValidLine(afterMoves({"e2e4", "e7e5"}), thinkingIn(set).back().line);
-    EXPECT_TRUE(s.send("edit").empty());
-    EXPECT_TRUE(s.send("#").empty());
-    EXPECT_TRUE(s.send("Ke1").empty());
-    EXPECT_TRUE(s.send("c").empty());
-    EXPECT_TRUE(s.send("Ke8").empty());
-    EXPECT_TRUE(s.send("Qd8").empty());
-    const std::vector<std::string> edited = s.send(".");
-    ASSERT_FALSE(thinkingIn(edited).empty());
-    // The kings and a black queen: the edited board is set up and analysed.
-    EXPECT_TRUE(commentsMatch({edited[0]}, {"# " + ID}));
-
-    // "exit" leaves analysis for force mode: moves are taken without a reply.
-    EXPECT_TRUE(s.send("exit").empty());
-    EXPECT_FALSE(s.choice.getWinBoard()->getAnalysing());
-    EXPECT_TRUE(s.choice.getWinBoard()->getForceModeOn());
-    s.send("new");
-    s.send("force");
-    EXPECT_TRUE(commentsMatch(s.send("e2e4"), {"# " + ID}));
-    // The first game search of the session: its count is its own nodes alone.
-    const std::vector<std::string> played = s.send("go");
-    EXPECT_TRUE(commentsMatch(played, {"# 40496", "move e7e5", "# " + ID}));
-}
-
-// "go" in analysis mode ends it and plays; "." and "exit" outside analysis are no commands.
-TEST(Thinking, GoEndsAnalysis) {
-    XboardSession s;
-    s.send("analyze");
-    const std::vector<std::string> played = s.send("go");
-    EXPECT_TRUE(commentsMatch(played, {"# 23022", "move e2e4", "# " + ID}))
-        << testing::PrintToString(played);
-    EXPECT_FALSE(s.choice.getWinBoard()->getAnalysing());
-    EXPECT_EQ(s.send("."), std::vector<std::string>{"Error (unknown command): ."});
-    EXPECT_EQ(s.send("exit"), std::vector<std::string>{"Error (unknown command): exit"});
-}
+// Analysis is the deep search's, on a thread of its own: tests/e2e/deep_session_test.cpp
+// shows it in a running engine.
 
 // "hint" names the move the engine would play for the side to move, in any mode, and changes
 // nothing: the game's next search plays and counts as without it.
@@ -245,21 +176,16 @@ TEST(Thinking, HintNamesTheMoveAndChangesNothing) {
     s.send("e2e4");
     EXPECT_EQ(s.send("hint"), std::vector<std::string>{"Hint: e7e5"});
     EXPECT_TRUE(commentsMatch(s.send("go"), {"# 40496", "move e7e5", "# " + ID}));
-    // In analysis the hint is the analysis's move, without a search of its own.
-    const std::vector<Thinking> analysed = thinkingIn(s.send("analyze"));
-    ASSERT_FALSE(analysed.empty());
-    const std::uint64_t nodes = s.nodes();
-    EXPECT_EQ(s.send("hint"), std::vector<std::string>{"Hint: " + analysed.back().line.front()});
-    EXPECT_EQ(s.nodes(), nodes);
-    // A mated side has no move to hint.
-    s.send("exit");
+    // A mated side has no move to hint. (In analysis the hint is the analysis's move: see
+    // tests/e2e/deep_session_test.cpp.)
     s.send("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
     EXPECT_TRUE(s.send("hint").empty());
 }
 
-// The analysis searches are no game searches: the move the engine keeps for a board where its
-// search finds none stays the one of its last game search.
-TEST(Thinking, AnalysisLeavesTheKeptMove) {
+// A hint's search is no game search: the move the engine keeps for a board where its search
+// finds none stays the one of its last game search. (Analysis is the deep search's, which
+// keeps no move.)
+TEST(Thinking, AHintLeavesTheKeptMove) {
     const auto finalMove = [](bool analyse) {
         XboardSession s;
         // White: Ka1, Ph2; black: Kc2, Nc1. Only the pawn moves.
@@ -269,8 +195,7 @@ TEST(Thinking, AnalysisLeavesTheKeptMove) {
         if (analyse) {
             // Its move, e2e4, would not be valid on the board below.
             s.send("new");
-            s.send("analyze");
-            s.send("exit");
+            s.send("hint");
         }
         // The queen on b3 mates after any white move: the search keeps no move of its own.
         s.send("setboard 8/8/8/8/8/1q6/2k4P/K7 w - - 0 1");

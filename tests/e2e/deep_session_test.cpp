@@ -3,6 +3,7 @@
 // "quit" or the end of the input.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -158,6 +159,185 @@ TEST(DeepSession, TheCommandLineChoosesIt) {
     // Deeper than the four-ply search, one line for each depth.
     EXPECT_EQ(count(after, "info depth 5 "), 1U);
     uci.finish();
+}
+
+// An xboard session after the handshake, talked to line by line.
+class XboardEngine {
+  public:
+    explicit XboardEngine(const std::vector<std::string>& args = {})
+        : engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()}, args) {
+        send("xboard");
+        send("protover 2");
+        send("ping 1");
+        waitFor("pong 1");
+    }
+
+    void send(const std::string& line) { engine.send(line + "\n"); }
+
+    // The lines written so far, once one equals `line` or starts with it (or the time is up).
+    std::vector<std::string> waitFor(const std::string& start,
+                                     milliseconds timeout = milliseconds(20000)) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            std::vector<std::string> lines = splitCrLf(engine.waitForLines(1, milliseconds(50)));
+            for (std::size_t i = seen; i < lines.size(); ++i) {
+                if (lines[i].starts_with(start)) {
+                    seen = i + 1;
+                    return lines;
+                }
+            }
+            if (std::chrono::steady_clock::now() > until) {
+                ADD_FAILURE() << "no line starting with \"" << start << "\"";
+                return lines;
+            }
+        }
+    }
+
+    ProcessResult finish() { return engine.finish(milliseconds(20000)); }
+
+  private:
+    TempDir tmp;
+    EngineSession engine;
+    // The lines already matched by a wait.
+    std::size_t seen = 0;
+};
+
+// Thinking lines: "DEPTH SCORE TIME NODES MOVES...".
+std::size_t thinkingLines(const std::vector<std::string>& lines) {
+    std::size_t n = 0;
+    for (const std::string& line : lines) {
+        n += !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) != 0 ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(DeepXboard, DeclaresItsOptionAndMemory) {
+    XboardEngine xboard;
+    xboard.send("ping 2");
+    const std::vector<std::string> lines = xboard.waitFor("pong 2");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(" memory=1 "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(" option=\"Search -combo *classic /// deep\" "), std::string::npos)
+        << lines[0];
+    xboard.finish();
+}
+
+// Analysis deepens until stopped, follows the game, answers "." and "ping" at once and never
+// moves; "exit" leaves it for force mode.
+TEST(DeepXboard, AnalysisDeepensFollowsTheGameAndNeverMoves) {
+    XboardEngine xboard;
+    xboard.send("new");
+    xboard.send("analyze");
+    // Deeper than the four-ply search, and still thinking.
+    std::vector<std::string> lines = xboard.waitFor("6 ");
+    xboard.send(".");
+    lines = xboard.waitFor("stat01: ");
+    xboard.send("ping 2");
+    lines = xboard.waitFor("pong 2");
+    xboard.send("e2e4");
+    // The hint is the analysis's move, once it has one.
+    lines = xboard.waitFor("3 ");
+    xboard.send("hint");
+    lines = xboard.waitFor("Hint: ");
+    xboard.send("undo");
+    xboard.send("exit");
+    xboard.send("ping 3");
+    lines = xboard.waitFor("pong 3");
+    for (const std::string& line : lines) {
+        EXPECT_FALSE(line.starts_with("move ")) << line;
+    }
+    EXPECT_GT(thinkingLines(lines), 6U);
+    // Force mode after "exit": a move is taken without a reply.
+    xboard.send("e2e4");
+    xboard.send("ping 4");
+    lines = xboard.waitFor("pong 4");
+    for (const std::string& line : lines) {
+        EXPECT_FALSE(line.starts_with("move ")) << line;
+    }
+    xboard.finish();
+}
+
+// The deep search plays when chosen, and "?" makes it move at once; "ping" is answered after
+// the move; "new" during its search abandons it.
+TEST(DeepXboard, PlaysWhenChosenAndMovesNowOnQuestionMark) {
+    XboardEngine xboard;
+    xboard.send("option Search=deep");
+    xboard.send("new");
+    xboard.send("st 30");
+    xboard.send("e2e4");
+    const auto start = std::chrono::steady_clock::now();
+    xboard.send("?");
+    xboard.send("ping 2");
+    std::vector<std::string> lines = xboard.waitFor("pong 2");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_TRUE(lines[lines.size() - 3].starts_with("move ")) << lines[lines.size() - 3];
+    // Abandoned: "new" during the search, and no move comes.
+    xboard.send("force");
+    xboard.send("go");
+    xboard.send("new");
+    xboard.send("ping 3");
+    lines = xboard.waitFor("pong 3");
+    std::size_t moves = 0;
+    for (const std::string& line : lines) {
+        moves += line.starts_with("move ") ? 1 : 0;
+    }
+    EXPECT_EQ(moves, 1U);
+    xboard.finish();
+}
+
+// A clock of 40 moves in 1 second: the moves come quickly, and the refusals of bad clock lines
+// change nothing.
+TEST(DeepXboard, TheClockLimitsItsMovesAndBadClockLinesAreRefused) {
+    XboardEngine xboard;
+    xboard.send("option Search=deeper");
+    xboard.send("level 40 x 0");
+    xboard.send("st 0");
+    xboard.send("memory 0");
+    xboard.send("ping 2");
+    std::vector<std::string> lines = xboard.waitFor("pong 2");
+    EXPECT_EQ(count(lines, "Error (option Search takes classic or deep)"), 1U);
+    EXPECT_EQ(count(lines, "Error (level needs"), 1U);
+    EXPECT_EQ(count(lines, "Error (st needs"), 1U);
+    EXPECT_EQ(count(lines, "Error (memory needs"), 1U);
+    xboard.send("new");
+    xboard.send("option Search=deep");
+    xboard.send("level 40 0:01 0");
+    xboard.send("time 100");
+    xboard.send("otim 100");
+    const auto start = std::chrono::steady_clock::now();
+    xboard.send("e2e4");
+    xboard.waitFor("move ");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(500));
+    xboard.finish();
+}
+
+// "sd" beyond four plies searches deep to that depth, in protocol 1 too when the engine was
+// started with --search=deep.
+TEST(DeepXboard, SdBeyondFourAndTheCommandLine) {
+    {
+        XboardEngine xboard;
+        xboard.send("new");
+        xboard.send("post");
+        xboard.send("sd 6");
+        xboard.send("e2e4");
+        const std::vector<std::string> lines = xboard.waitFor("move ");
+        EXPECT_EQ(count(lines, "6 "), 1U + count(lines, "6 0 "));
+        EXPECT_EQ(count(lines, "7 "), 0U);
+        xboard.finish();
+    }
+    {
+        // Protocol 1: the move comes after the node count, as ever, and no thinking line.
+        TempDir tmp;
+        EngineSession engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()}, {"--search=deep"});
+        engine.send("new\nsd 5\ne2e4\n");
+        const std::vector<std::string> lines =
+            splitCrLf(engine.waitForLines(3, milliseconds(20000)));
+        // The board's number, the count, the move (and the number of the board after it).
+        ASSERT_GE(lines.size(), 3U);
+        EXPECT_TRUE(lines[2].starts_with("move ")) << lines[2];
+        EXPECT_EQ(engine.finish().exitStatus, 0);
+    }
 }
 
 }  // namespace

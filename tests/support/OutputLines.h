@@ -15,10 +15,11 @@
 namespace ostrel::test {
 
 // The engine's reply to "protover 2" and later versions, exactly.
-inline const std::string FEATURES = "feature myname=\"ostrel " + std::string(VERSION) +
-                                    "\" ping=1 setboard=1 usermove=0 san=0 time=0 draw=0 "
-                                    "sigint=0 sigterm=0 reuse=1 analyze=1 colors=0 name=0 "
-                                    "playother=0 debug=1 variants=\"normal\" done=1";
+inline const std::string FEATURES =
+    "feature myname=\"ostrel " + std::string(VERSION) +
+    "\" ping=1 setboard=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 "
+    "colors=0 name=0 playother=0 debug=1 memory=1 variants=\"normal\" "
+    "option=\"Search -combo *classic /// deep\" done=1";
 
 // Splits output at every CR LF; the board text keeps its bare line feeds inside one entry. A
 // tail without CR LF becomes a last entry of its own.

@@ -22,6 +22,15 @@ void GameHistory::record(const Board& before) {
     ++count;
 }
 
+std::vector<Board> GameHistory::boardsKept() const {
+    std::vector<Board> kept;
+    kept.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        kept.push_back(boards[(oldest + i) % LIMIT]);
+    }
+    return kept;
+}
+
 std::optional<Board> GameHistory::takeBack(std::size_t n) {
     if (n > count) {
         return std::nullopt;

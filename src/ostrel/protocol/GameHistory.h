@@ -22,6 +22,8 @@ class GameHistory final {
     void record(const Board& before);
     // The number of moves that can be taken back.
     std::size_t size() const { return count; }
+    // The boards kept, oldest first: the game's positions before the current one.
+    std::vector<Board> boardsKept() const;
     // The board before the last n moves, which are forgotten; none, and nothing forgotten, when
     // fewer than n moves are kept.
     std::optional<Board> takeBack(std::size_t n);

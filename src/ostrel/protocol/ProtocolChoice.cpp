@@ -97,7 +97,7 @@ void ProtocolChoice::choose(std::string_view firstWord) {
         uci = chosen.get();
         driver = std::move(chosen);
     } else {
-        auto chosen = std::make_unique<WinBoardOstrel>(makeStrategy(), out);
+        auto chosen = std::make_unique<WinBoardOstrel>(makeStrategy(), out, newDeep(), deepChosen);
         winBoard = chosen.get();
         driver = std::move(chosen);
     }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "ostrel/Version.h"
 #include "ostrel/board/Move.h"
 #include "ostrel/io/LineText.h"
 #include "ostrel/io/ReplyText.h"
+#include "ostrel/search/DeepSearch.h"
 
 namespace ostrel {
 
@@ -38,17 +41,105 @@ bool isVersionTwoOrLater(std::string_view text) {
 
 // What the engine tells a GUI that speaks protocol version 2 or later: everything it does, and
 // that it wants no clock, draw offer, signal or command that it would ignore.
-std::string featureLine() {
+std::string featureLine(bool deepChosen) {
+    // The engine's option: its two searches, the chosen one marked.
+    const std::string search = std::string(DeepSession::OPTION) + " -combo " +
+                               (deepChosen ? "" : "*") + std::string(DeepSession::CLASSIC) +
+                               " /// " + (deepChosen ? "*" : "") + std::string(DeepSession::DEEP);
     return std::string("feature myname=\"ostrel ") + std::string(VERSION) +
-           "\" ping=1 setboard=1 usermove=0 san=0 time=0 draw=0 sigint=0 sigterm=0 reuse=1 "
-           "analyze=1 colors=0 name=0 playother=0 debug=1 variants=\"normal\" done=1";
+           "\" ping=1 setboard=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+           "analyze=1 colors=0 name=0 playother=0 debug=1 memory=1 variants=\"normal\" "
+           "option=\"" +
+           search + "\" done=1";
+}
+
+// The lines that leave a search thinking as it is: they change what later searches are asked,
+// or nothing.
+bool leavesSearchAlone(std::string_view word) {
+    for (const std::string_view alone :
+         {"post",     "nopost",   "easy",     "hard", "time",   "otim",  "level",
+          "st",       "sd",       "computer", "name", "rating", "ics",   "random",
+          "accepted", "rejected", "draw",     "bk",   "nps",    "cores", "egtpath"}) {
+        if (word == alone) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// xboard's "level MPS BASE INC": the moves of a control, its time and the increment in
+// milliseconds.
+struct Level {
+    int moves;
+    std::int64_t base;
+    std::int64_t increment;
+};
+
+std::optional<std::int64_t> milliseconds(std::string_view seconds);
+
+// The level of "MPS BASE INC", BASE in minutes or minutes:seconds; none when it does not read.
+std::optional<Level> readLevel(const std::vector<std::string_view>& args) {
+    if (args.size() != 3) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> moves = LineText::readInteger(args[0]);
+    const std::size_t colon = args[1].find(':');
+    const std::optional<std::int64_t> minutes = LineText::readInteger(args[1].substr(0, colon));
+    const std::optional<std::int64_t> seconds =
+        colon == std::string_view::npos ? std::optional<std::int64_t>(0)
+                                        : LineText::readInteger(args[1].substr(colon + 1));
+    const std::optional<std::int64_t> increment = milliseconds(args[2]);
+    if (!moves || !minutes || !seconds || !increment) {
+        return std::nullopt;
+    }
+    if (*moves < 0 || *moves > 1000 || *minutes < 0 || *minutes > 100000 || *seconds < 0 ||
+        *seconds > 59) {
+        return std::nullopt;
+    }
+    return Level{static_cast<int>(*moves), (*minutes * 60 + *seconds) * 1000, *increment};
+}
+
+// Milliseconds from seconds written as a whole or decimal number ("5", "0.5"); none for any
+// other text.
+std::optional<std::int64_t> milliseconds(std::string_view seconds) {
+    const std::size_t dot = seconds.find('.');
+    const std::optional<std::int64_t> whole = LineText::readInteger(seconds.substr(0, dot));
+    if (!whole || *whole < 0 || *whole > 100000000) {
+        return std::nullopt;
+    }
+    std::int64_t ms = *whole * 1000;
+    if (dot != std::string_view::npos) {
+        const std::string_view fraction = seconds.substr(dot + 1);
+        if (fraction.empty() || fraction.size() > 3 || !LineText::readInteger(fraction) ||
+            fraction[0] == '-' || fraction[0] == '+') {
+            return std::nullopt;
+        }
+        std::int64_t part = *LineText::readInteger(fraction);
+        for (std::size_t digits = fraction.size(); digits < 3; ++digits) {
+            part *= 10;
+        }
+        ms += part;
+    }
+    return ms;
 }
 
 }  // namespace
 
-WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out)
-    : strategy(std::move(strategy)), out(out), thinking(ThinkingLines::Form::XBOARD, out) {
+WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out,
+                               std::unique_ptr<Strategy> deepSearch, bool deepChosen)
+    : strategy(std::move(strategy)),
+      out(out),
+      thinking(ThinkingLines::Form::XBOARD, out),
+      deepThinking(ThinkingLines::Form::XBOARD, out),
+      deepReport(deepThinking),
+      clockHonoured(deepChosen),
+      deep(std::move(deepSearch), deepChosen) {
     this->strategy->setThinkingOutput(&thinking);
+    deep.strategy().setThinkingOutput(&deepReport);
+}
+
+void WinBoardOstrel::finish() {
+    abandonSearch();
 }
 
 bool WinBoardOstrel::process(std::string_view line) {
@@ -56,6 +147,60 @@ bool WinBoardOstrel::process(std::string_view line) {
     if (text.empty()) {
         return true;
     }
+    const bool wasAnalysing = analysing && deep.thread().busy();
+    if (deep.thread().busy() && whileSearching(text)) {
+        return true;
+    }
+    const std::lock_guard<std::recursive_mutex> hold(state);
+    const bool goOn = processLine(text);
+    // A line that ended an analysis without asking for another lets it go on.
+    if (goOn && wasAnalysing && analysing && board && !deep.thread().busy()) {
+        startDeep(true);
+    }
+    return goOn;
+}
+
+bool WinBoardOstrel::whileSearching(std::string_view text) {
+    if (deep.thread().finished()) {
+        deep.thread().wait();
+        return false;
+    }
+    const auto [word, rest] = LineText::splitFirstWord(text);
+    if (analysing) {
+        // Analysis is like pondering: these are answered at once, and it thinks on.
+        if (text == "." || text == "hint" || word == "ping") {
+            const std::lock_guard<std::recursive_mutex> hold(state);
+            if (word == "ping") {
+                ping(rest, text);
+            } else {
+                processAnalysis(text);
+            }
+            return true;
+        }
+    } else if (text == "?") {
+        // Move now: the search stops and plays the move it has.
+        deep.thread().stop();
+        return true;
+    } else if (word == "ping") {
+        // The engine's move comes before the answer.
+        deep.thread().wait();
+        return false;
+    }
+    if (!leavesSearchAlone(word)) {
+        abandonSearch();
+    }
+    return false;
+}
+
+void WinBoardOstrel::abandonSearch() {
+    {
+        const std::lock_guard<std::recursive_mutex> hold(state);
+        deep.thread().abandon();
+    }
+    deep.thread().stop();
+}
+
+bool WinBoardOstrel::processLine(std::string_view text) {
     if (editor) {
         return processEdit(text);
     }
@@ -81,6 +226,9 @@ bool WinBoardOstrel::process(std::string_view line) {
         forceModeOn = false;
         // A new game has no depth limit: a GUI sends its "sd" after "new".
         depth = SearchRequest::DEFAULT_DEPTH;
+        depthLimited = false;
+        halfmoveClock = 0;
+        deep.strategy().newGame();
         startGame();
         analyseAfterChange();
     } else if (contains(text, "force")) {
@@ -121,7 +269,8 @@ void WinBoardOstrel::processMove(std::string_view text) {
 SearchResult WinBoardOstrel::search(const Board& root, bool forGame, bool shown) {
     SearchRequest request;
     // "sd" limits the game's searches; an analysis or a hint searches as deep as it can.
-    request.depth = forGame ? depth : SearchRequest::DEFAULT_DEPTH;
+    request.depth =
+        forGame ? std::min(depth, SearchRequest::DEFAULT_DEPTH) : SearchRequest::DEFAULT_DEPTH;
     request.forGame = forGame;
     thinking.searching(root);
     strategy->setThinkingOutputOn(shown);
@@ -133,8 +282,66 @@ SearchResult WinBoardOstrel::search(const Board& root, bool forGame, bool shown)
 }
 
 void WinBoardOstrel::makeMove() {
+    if (usesDeep()) {
+        startDeep(false);
+        return;
+    }
     // Thinking lines are new to protocol version 2: a session without it stays as it always was.
-    const SearchResult result = search(*board, true, post && protocolTwo);
+    playResult(search(*board, true, post && protocolTwo));
+}
+
+void WinBoardOstrel::startDeep(bool forAnalysis) {
+    SearchRequest request;
+    request.forGame = !forAnalysis;
+    request.depth = forAnalysis || !depthLimited ? DeepSearch::MAX_DEPTH : depth;
+    // A depth alone limits the search; without one, or with a clock given too, the clock does.
+    const bool clockGiven = moveTime || ownTime || baseTime;
+    if (!forAnalysis && (clockGiven || !depthLimited)) {
+        request.clock = gameClock();
+    }
+    request.halfmoveClock = halfmoveClock;
+    const bool shown = forAnalysis || (post && protocolTwo);
+    deepThinking.searching(*board);
+    deepReport.clear();
+    deep.strategy().setThinkingOutputOn(shown);
+    auto work = [this, root = *board, request, game = history.boardsKept(), forAnalysis]() mutable {
+        request.earlier = game;
+        request.stop = &deep.thread().stopFlag();
+        const SearchResult result = deep.strategy().search(root, request);
+        const std::lock_guard<std::recursive_mutex> hold(state);
+        if (deep.thread().abandoned()) {
+            return;
+        }
+        // Its thinking lines are written already: each finished depth and change of move.
+        if (forAnalysis) {
+            analysis = result;
+        } else {
+            playResult(result);
+        }
+    };
+    try {
+        deep.thread().start(work);
+    } catch (const std::system_error&) {
+        // A platform without threads searches on the driver's own: the lines that come
+        // meanwhile wait, as with the four-ply search.
+        work();
+    }
+}
+
+TimeRules::Clock WinBoardOstrel::gameClock() const {
+    TimeRules::Clock clock;
+    if (moveTime) {
+        clock.moveTime = moveTime;
+        return clock;
+    }
+    clock.remaining = ownTime ? ownTime : baseTime;
+    clock.increment = increment;
+    // The engine's own moves so far: every other move of the game.
+    clock.movesToGo = TimeRules::movesToGo(movesPerControl, static_cast<int>(history.size() / 2));
+    return clock;
+}
+
+void WinBoardOstrel::playResult(const SearchResult& result) {
     gameNodes += result.nodes;
     out.writeLine((commentLines ? "# " : "") + decimal(gameNodes));
     std::optional<Move> move = result.move;
@@ -169,8 +376,10 @@ bool WinBoardOstrel::processFirstWord(std::string_view text) {
         takeBack(2, text);
     } else if (word == "rejected" && rest == "debug") {
         setCommentLines(false);
-    } else if (word == "sd" && protocolTwo) {
+    } else if (word == "sd" && clockHonoured) {
         setDepth(rest, text);
+    } else if (clockHonoured && processClock(word, rest, text)) {
+        return true;
     } else if (protocolTwo && (word == "analyze" || word == "hint" || analysing)) {
         return processAnalysis(text);
     } else {
@@ -192,7 +401,9 @@ bool WinBoardOstrel::processAnalysis(std::string_view text) {
         analysing = false;
         forceModeOn = true;
     } else if (text == ".") {
-        out.writeLine(thinking.statLine(*board, analysis));
+        // The running analysis so far, or the last one's result.
+        out.writeLine(
+            thinking.statLine(*board, deep.thread().busy() ? deepReport.latest() : analysis));
     } else {
         return false;
     }
@@ -200,7 +411,8 @@ bool WinBoardOstrel::processAnalysis(std::string_view text) {
 }
 
 void WinBoardOstrel::analyse() {
-    analysis = search(*board, false, true);
+    // The deep search analyses, until a line stops it.
+    startDeep(true);
 }
 
 void WinBoardOstrel::analyseAfterChange() {
@@ -211,8 +423,9 @@ void WinBoardOstrel::analyseAfterChange() {
 
 void WinBoardOstrel::hint() {
     // An analysis of this board has found the move already.
-    const SearchResult result =
-        analysing ? analysis : search(board.value_or(Board()), false, false);
+    const SearchResult result = !analysing ? search(board.value_or(Board()), false, false)
+                                : deep.thread().busy() ? deepReport.latest()
+                                                       : analysis;
     if (result.move) {
         out.writeLine("Hint: " + result.move->toText(board.value_or(Board())));
     }
@@ -236,6 +449,7 @@ void WinBoardOstrel::setUp(const FenReader::Result& position, std::string_view f
     }
     board = *position.board;
     history.clear();
+    halfmoveClock = position.halfmoveClock;
     writeIdentity();
     analyseAfterChange();
 }
@@ -256,8 +470,71 @@ void WinBoardOstrel::setDepth(std::string_view plies, std::string_view text) {
         out.writeLine("Error (sd needs a whole number of 1 or more): " + ReplyText::echo(text));
         return;
     }
-    // Deeper than the default is not offered yet.
-    depth = static_cast<int>(std::min<std::int64_t>(*n, SearchRequest::DEFAULT_DEPTH));
+    // The four-ply search goes no deeper; a deeper one is the deep search's.
+    depth = static_cast<int>(std::min<std::int64_t>(*n, DeepSearch::MAX_DEPTH));
+    depthLimited = true;
+}
+
+bool WinBoardOstrel::processClock(std::string_view word, std::string_view rest,
+                                  std::string_view text) {
+    const std::vector<std::string_view> args = LineText::words(rest);
+    auto refuse = [&](std::string_view what) {
+        out.writeLine("Error (" + std::string(what) + "): " + ReplyText::echo(text));
+    };
+    if (word == "level") {
+        const std::optional<Level> level = readLevel(args);
+        if (!level) {
+            refuse("level needs moves, minutes[:seconds] and an increment in seconds");
+            return true;
+        }
+        movesPerControl = level->moves;
+        baseTime = level->base;
+        increment = level->increment;
+        moveTime.reset();
+        ownTime.reset();
+    } else if (word == "st") {
+        const std::optional<std::int64_t> ms =
+            args.size() == 1 ? milliseconds(args[0]) : std::nullopt;
+        if (!ms || *ms == 0) {
+            refuse("st needs the seconds of a move");
+            return true;
+        }
+        moveTime = *ms;
+    } else if (word == "time" || word == "otim") {
+        const std::optional<std::int64_t> centiseconds =
+            args.size() == 1 ? LineText::readInteger(args[0]) : std::nullopt;
+        if (!centiseconds) {
+            refuse(std::string(word) + " needs the clock in centiseconds");
+            return true;
+        }
+        // The opponent's clock plays no part in the engine's time.
+        if (word == "time") {
+            ownTime = std::max<std::int64_t>(0, *centiseconds) * 10;
+        }
+    } else if (word == "memory") {
+        const std::optional<std::int64_t> mib =
+            args.size() == 1 ? LineText::readInteger(args[0]) : std::nullopt;
+        if (!mib || *mib < 1) {
+            refuse("memory needs the MB to use");
+            return true;
+        }
+        deep.strategy().setMemory(static_cast<std::size_t>(std::min<std::int64_t>(*mib, 1 << 20)));
+    } else if (word == "option") {
+        // option NAME=VALUE, for the one option the engine declares.
+        const std::size_t equals = rest.find('=');
+        const std::string_view name = rest.substr(0, equals);
+        const std::optional<bool> choice = equals == std::string_view::npos
+                                               ? std::nullopt
+                                               : DeepSession::readChoice(rest.substr(equals + 1));
+        if (name != DeepSession::OPTION || !choice) {
+            refuse("option Search takes classic or deep");
+            return true;
+        }
+        deep.choose(*choice);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void WinBoardOstrel::handshake(std::string_view version) {
@@ -265,8 +542,9 @@ void WinBoardOstrel::handshake(std::string_view version) {
     if (!isVersionTwoOrLater(LineText::splitFirstWord(version).first)) {
         return;
     }
-    out.writeLine(featureLine());
+    out.writeLine(featureLine(deep.isChosen()));
     protocolTwo = true;
+    clockHonoured = true;
     setCommentLines(true);
 }
 

@@ -2,14 +2,17 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string_view>
 
 #include "ostrel/board/Board.h"
 #include "ostrel/io/LineWriter.h"
+#include "ostrel/protocol/DeepSession.h"
 #include "ostrel/protocol/FenReader.h"
 #include "ostrel/protocol/GameHistory.h"
+#include "ostrel/protocol/LatestReport.h"
 #include "ostrel/protocol/LineHandler.h"
 #include "ostrel/protocol/PositionEditor.h"
 #include "ostrel/protocol/ThinkingLines.h"
@@ -48,13 +51,18 @@ class WinBoardOstrel final : public LineHandler {
         "name X", "rating",   "ics HOSTNAME", "computer",  "pause", "resume",   "memory",
         "cores",  "egtpath",  "option",       "post",      "print"};
 
-    WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out);
+    // `deep`: the deep search, or null for the engine's own; `deepChosen`: it plays from the
+    // start, as --search=deep asks, and the clock and "sd" are honoured without the handshake.
+    WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream& out,
+                   std::unique_ptr<Strategy> deep = nullptr, bool deepChosen = false);
 
     bool process(std::string_view line) override;
     // Answered with one "Error (line too long)" line.
     void refuseLongLine(std::string_view start, std::string_view firstWord) override;
     // A diagnostic is written as it stands.
     void writeDiagnostic(std::string_view text) override;
+    // Ends a deep search still thinking, without its move.
+    void finish() override;
 
     const std::optional<Board>& getBoard() const { return board; }
     bool getForceModeOn() const { return forceModeOn; }
@@ -64,6 +72,9 @@ class WinBoardOstrel final : public LineHandler {
     bool getAnalysing() const { return analysing; }
 
   private:
+    // A line, once a search thinking meanwhile has been dealt with; false when the engine is
+    // to end.
+    bool processLine(std::string_view text);
     // The commands known by their first word; false for any other line.
     bool processFirstWord(std::string_view text);
     // Applies the opponent's move and answers it unless in force mode; a text that is no
@@ -72,8 +83,26 @@ class WinBoardOstrel final : public LineHandler {
     // Searches the root for the game (its move, its count) or not (analysis and hint), writing
     // its thinking lines when `shown`.
     SearchResult search(const Board& root, bool forGame, bool shown);
-    // Asks the strategy for the engine's move, writes it (or "resign") and plays it.
+    // Asks the strategy for the engine's move, writes it (or "resign") and plays it; the deep
+    // search thinks on its own thread and plays its move from there.
     void makeMove();
+    // Writes the node count and the search's move (or "resign"), and plays it.
+    void playResult(const SearchResult& result);
+    // Whether the deep search plays the game's move: when chosen, or for "sd" beyond four.
+    bool usesDeep() const { return deep.isChosen() || depth > SearchRequest::DEFAULT_DEPTH; }
+    // Starts the deep search on the board: for the game's move, or for analysis until stopped.
+    void startDeep(bool analysis);
+    // The game's clock for the engine's next move, from level, st and time.
+    TimeRules::Clock gameClock() const;
+    // What a line that comes while the deep search thinks does first. Handled at once (true):
+    // in analysis ".", "hint" and "ping"; "?" moves now. Lines that leave the search as it is
+    // (post, time, level, ...) are then handled as ever while it thinks, "ping" once it has
+    // moved; any other line ends it without its move first.
+    bool whileSearching(std::string_view text);
+    // Ends the deep search, its move or analysis unused.
+    void abandonSearch();
+    // level, st, time, otim, memory and option: false for any other line.
+    bool processClock(std::string_view word, std::string_view rest, std::string_view text);
     // "analyze", "hint", and in analysis mode "exit" and "."; false for any other line.
     bool processAnalysis(std::string_view text);
     // Searches the board for analysis: its thinking lines, no move.
@@ -123,6 +152,8 @@ class WinBoardOstrel final : public LineHandler {
     bool protocolTwo = false;
     // The plies of the engine's searches: 4 unless "sd" asked for fewer, until the next "new".
     int depth = SearchRequest::DEFAULT_DEPTH;
+    // Whether "sd" set it.
+    bool depthLimited = false;
     FullRules rules;
     // "post": the game's searches show their thinking (after the handshake).
     bool post = false;
@@ -130,6 +161,26 @@ class WinBoardOstrel final : public LineHandler {
     bool analysing = false;
     SearchResult analysis;
     ThinkingLines thinking;
+    // The deep search's thinking lines, written on its thread, and its latest report.
+    ThinkingLines deepThinking;
+    LatestReport deepReport;
+    // Held by the driver's thread while it handles a line, and by the deep search's while it
+    // plays its move.
+    std::recursive_mutex state;
+    // Whether level, st, time, sd and the like reach the search: after the handshake, or in
+    // any session started with --search=deep.
+    bool clockHonoured = false;
+    // "level MPS BASE INC": the moves of a control (0 for the whole game), its time and the
+    // increment, in milliseconds; "st": the time of a move; "time": the engine's clock.
+    int movesPerControl = 0;
+    std::optional<std::int64_t> baseTime;
+    std::int64_t increment = 0;
+    std::optional<std::int64_t> moveTime;
+    std::optional<std::int64_t> ownTime;
+    // The FEN's half-move clock of the game's start, for the fifty-move rule.
+    int halfmoveClock = 0;
+    // Last, so that it goes first: its thread is stopped before anything it uses goes.
+    DeepSession deep;
 };
 
 }  // namespace ostrel
