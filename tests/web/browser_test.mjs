@@ -375,6 +375,39 @@ test('the level chosen is the depth the engine searches', async () => {
     await page.selectOption('#level', '4');
 });
 
+// Once the engine offers its deep search (option "Search"), the page offers it by time a move.
+test('the deep search by time a move; take back while it thinks', async (t) => {
+    const levels = await page.$$eval('#level option', (options) => options.map((o) => o.value));
+    if (!levels.includes('deep-300')) {
+        t.skip('the engine offers no deep search');
+        return;
+    }
+    await page.selectOption('#level', 'deep-300');
+    await newGame('#new-white');
+    const chess = new Chess();
+    await makeMove({ from: 'e2', to: 'e4' });
+    chess.move('e4');
+    takeEngineMove(chess, await settle(2));
+    assert.deepEqual(await boardShown(), boardOf(chess));
+    const sent = (await page.evaluate(() => window.ostrel.transcript())).filter((l) =>
+        /^> (go|setoption)/.test(l),
+    );
+    assert.deepEqual(sent.slice(-2), ['> setoption name Search value deep', '> go movetime 300']);
+
+    // Taken back while the engine thinks: its reply to the move taken back is dropped.
+    await makeMove({ from: 'd2', to: 'd4' });
+    await page.click('#take-back');
+    assert.deepEqual(await settle(2), chess.history());
+    await page.waitForTimeout(600);
+    assert.deepEqual(await settle(2), chess.history());
+    assert.deepEqual(await boardShown(), boardOf(chess));
+    await makeMove({ from: 'g1', to: 'f3' });
+    chess.move('Nf3');
+    takeEngineMove(chess, await settle(4));
+    assert.deepEqual(await boardShown(), boardOf(chess));
+    await page.selectOption('#level', '4');
+});
+
 test('on a phone-sized touch screen a move is two taps', async () => {
     const context = await browser.newContext({
         viewport: { width: 390, height: 844 },
