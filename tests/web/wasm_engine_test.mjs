@@ -1,5 +1,6 @@
 // The WebAssembly engine against the native one, under node: the same replies for whole UCI
-// sessions and for the bench positions, the bench node counts, and every reference transcript.
+// sessions (the deep search's at fixed depths and node counts too) and for the bench
+// positions, the bench node counts, and every reference transcript.
 //
 // Also the page's side of the bargain: the positions chess.js writes, as the page sends them,
 // are accepted and answered with moves that chess.js finds legal.
@@ -10,7 +11,7 @@
 // NATIVE_ENGINE and NATIVE_BENCH are the Linux build's ostrel and ostrel-bench, WASM_BUILD the
 // emscripten build folder (its ostrel-bench.js), WEB_ENGINE_JS the page's engine module,
 // WEB_DIR the page's folder, whose chess.js (npm ci) the last test needs.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -77,6 +78,81 @@ test('UCI session with an over-long line: the same refusal', async () => {
     const native = runNative(input);
     assert.match(native, /line too long/);
     assert.equal(steady(await runWeb(input)), steady(native));
+});
+
+// The native engine fed one line at a time, each sent once the replies to the one before are
+// in: a "go" line's once its "bestmove" is, any other line's once the "readyok" of the
+// "isready" that follows it is. A search on a thread of its own thus runs to its end, as it
+// does in the page's engine, where a line waits for the one before.
+function runNativeInTurn(lines) {
+    return new Promise((resolve, reject) => {
+        const engine = spawn(nativeEngine, [], { env: { ...process.env, TMPDIR: logDir } });
+        let out = '';
+        // Where the replies not yet looked at begin.
+        let unread = 0;
+        let next = 0;
+        let waitingFor = null;
+        const sendNext = () => {
+            if (next === lines.length) {
+                engine.stdin.end();
+                return;
+            }
+            const line = lines[next++];
+            waitingFor = line.startsWith('go') ? 'bestmove' : 'readyok';
+            engine.stdin.write(line.startsWith('go') ? `${line}\n` : `${line}\nisready\n`);
+        };
+        engine.stdout.on('data', (data) => {
+            out += data.toString('latin1');
+            const reply = new RegExp(`^${waitingFor}\\b[^\n]*\n`, 'm');
+            const found = waitingFor && reply.exec(out.slice(unread));
+            if (found) {
+                unread += found.index + found[0].length;
+                waitingFor = null;
+                sendNext();
+            }
+        });
+        const timer = setTimeout(() => {
+            engine.kill();
+            reject(new Error(`no ${waitingFor} after ${lines[next - 1]}:\n${out}`));
+        }, 60000);
+        engine.on('error', reject);
+        engine.on('close', (status) => {
+            clearTimeout(timer);
+            if (status === 0) {
+                resolve(out);
+            } else {
+                reject(new Error(`native engine ended with ${status}`));
+            }
+        });
+        sendNext();
+    });
+}
+
+// The same lines to the page's engine, with the same "isready" after each but "go".
+async function runWebInTurn(lines) {
+    const engine = await loadWebEngine(webEngineJs);
+    const input = lines.map((l) => (l.startsWith('go') ? `${l}\n` : `${l}\nisready\n`));
+    return runSession(engine, Buffer.from(input.join('')));
+}
+
+test('the deep search at fixed depths and node counts: the same replies', async () => {
+    const lines = [
+        'uci',
+        'setoption name Search value deep',
+        'position startpos',
+        'go depth 6',
+        'position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6',
+        'go depth 7',
+        'go nodes 20000',
+        'position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1',
+        'go depth 5',
+        'setoption name Search value classic',
+        'go depth 3',
+    ];
+    const native = await runNativeInTurn(lines);
+    assert.match(native, /option name Search/);
+    assert.equal((native.match(/^bestmove /gm) ?? []).length, 5);
+    assert.equal(steady(await runWebInTurn(lines)), steady(native));
 });
 
 // The bench suite's positions, as coordinate moves from the initial position.
