@@ -8,7 +8,8 @@ the other side to move) are CECPEngine objects that send "post" and "analyze", r
 thinking lines, and stop each analysis with "exit" and "setboard" of an empty board. Each is
 started as pychess's engine nest starts one, given the initial position and then e2e4, and
 must report a line of legal moves with a depth and a score for both, and no error for the
-empty board it sets up. Prints what it saw.
+empty board it sets up. Whichever search analyses (the four-ply one, or the deep search that
+deepens until stopped), the lines are read the same. Prints what it saw.
 
 Exit status: 0 passed, 1 failed, 77 pychess missing (skipped), 2 bad usage.
 """
@@ -83,10 +84,18 @@ def main():
         await started.wait()
         return engine, reports, errors, dead
 
-    async def reported(reports, count, seconds=10):
+    # The latest report about the board of that ply after the first `count`, a second after the
+    # first one: an analysis of the board before may still report until pychess stops it, and
+    # a search that deepens reports again and again.
+    async def reported(reports, count, ply, seconds=10):
+        def latest():
+            about = [r[0] for r in reports[count:] if r[0][0] == ply]
+            return about[-1] if about else None
+
         for _ in range(seconds * 20):
-            if len(reports) > count:
-                return reports[-1][0]
+            if latest() is not None:
+                await asyncio.sleep(1)
+                return latest()
             await asyncio.sleep(0.05)
         return None
 
@@ -104,20 +113,20 @@ def main():
         check(not dead and engine.features["analyze"] == 1, "started, analyze=1 declared")
         start = Board(setup=True)
         engine.setBoard(start)
-        first = await reported(reports, 0)
+        first = await reported(reports, 0, 0)
         check(first is not None, "the initial position analysed: %r" % (first,))
         # The spy analyser looks at the position with the other side to move.
         seen_from = start if mode == ANALYZING else start.switchColor()
         if first:
             ply, moves, score, depth, _ = first
-            check(depth == "4" and moves and legal_line(seen_from, moves),
-                  "depth 4 and a legal line of %d moves, score %s" % (len(moves), score))
+            check(depth.isdigit() and int(depth) >= 1 and moves and legal_line(seen_from, moves),
+                  "depth %s and a legal line of %d moves, score %s" % (depth, len(moves), score))
         count = len(reports)
         move = parseAN(start, "e2e4")
         after = start.move(move)
         engine.putMove(after, move, start)
-        second = await reported(reports, count)
-        check(second is not None and second[0] == 1, "the board after e2e4 analysed: %r" % (second,))
+        second = await reported(reports, count, 1)
+        check(second is not None, "the board after e2e4 analysed: %r" % (second,))
         if second:
             seen_from = after if mode == ANALYZING else after.switchColor()
             check(legal_line(seen_from, second[1]), "its line is legal")
