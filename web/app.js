@@ -372,8 +372,14 @@ function setUp(event) {
     newGame(game.player, new Chess(text).fen());
 }
 
-$('new-white').addEventListener('click', () => newGame('w'));
-$('new-black').addEventListener('click', () => newGame('b'));
+// A new game starts from the initial position: the set-up field is emptied.
+function startNewGame(player) {
+    $('fen').value = '';
+    newGame(player);
+}
+
+$('new-white').addEventListener('click', () => startNewGame('w'));
+$('new-black').addEventListener('click', () => startNewGame('b'));
 $('take-back').addEventListener('click', takeBack);
 $('flip').addEventListener('click', () => ground.toggleOrientation());
 $('setup').addEventListener('submit', setUp);

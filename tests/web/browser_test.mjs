@@ -393,6 +393,7 @@ test('the deep search by time a move; take back while it thinks', async (t) => {
         /^> (go|setoption)/.test(l),
     );
     assert.deepEqual(sent.slice(-2), ['> setoption name Search value deep', '> go movetime 300']);
+    await page.screenshot({ path: join(outDir, 'deep-search.png') });
 
     // Taken back while the engine thinks: its reply to the move taken back is dropped.
     await makeMove({ from: 'd2', to: 'd4' });
