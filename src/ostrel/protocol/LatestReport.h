@@ -2,17 +2,23 @@
 
 #include <mutex>
 
+#include "ostrel/protocol/SearchThread.h"
 #include "ostrel/search/SearchResult.h"
 #include "ostrel/search/ThinkingOutput.h"
 
 namespace ostrel {
 
-// Hands a search's progress reports on to the lines that show them, and keeps the latest, which
-// the driver's own thread may read while the search thinks on its thread (xboard's "." and
-// "hint" in analysis mode).
+// Hands the progress reports of a search on its thread on to the lines that show them, and
+// keeps the latest, which the driver's own thread reads while the search thinks (xboard's "."
+// and "hint" in analysis mode). Each report is passed on holding the driver's lock, and not at
+// all once the search is abandoned: no line of an abandoned search comes after the line that
+// ended it.
 class LatestReport final : public ThinkingOutput {
   public:
-    explicit LatestReport(ThinkingOutput& lines) : lines(lines) {}
+    LatestReport(ThinkingOutput& lines, std::recursive_mutex& driverLock)
+        : lines(lines), driverLock(driverLock) {}
+    // The thread whose search reports here, asked whether the search is abandoned.
+    void watch(const SearchThread& searchThread) { thread = &searchThread; }
 
     void bestMoveChanged(const SearchResult& sofar) override;
 
@@ -23,7 +29,8 @@ class LatestReport final : public ThinkingOutput {
 
   private:
     ThinkingOutput& lines;
-    mutable std::mutex guard;
+    std::recursive_mutex& driverLock;
+    const SearchThread* thread = nullptr;
     SearchResult last;
 };
 

@@ -131,10 +131,11 @@ WinBoardOstrel::WinBoardOstrel(std::unique_ptr<Strategy> strategy, std::ostream&
       out(out),
       thinking(ThinkingLines::Form::XBOARD, out),
       deepThinking(ThinkingLines::Form::XBOARD, out),
-      deepReport(deepThinking),
+      deepReport(deepThinking, state),
       clockHonoured(deepChosen),
       deep(std::move(deepSearch), deepChosen) {
     this->strategy->setThinkingOutput(&thinking);
+    deepReport.watch(deep.thread());
     deep.strategy().setThinkingOutput(&deepReport);
 }
 
@@ -147,14 +148,15 @@ bool WinBoardOstrel::process(std::string_view line) {
     if (text.empty()) {
         return true;
     }
-    const bool wasAnalysing = analysing && deep.thread().busy();
+    analysisEnded = false;
     if (deep.thread().busy() && whileSearching(text)) {
         return true;
     }
     const std::lock_guard<std::recursive_mutex> hold(state);
     const bool goOn = processLine(text);
-    // A line that ended an analysis without asking for another lets it go on.
-    if (goOn && wasAnalysing && analysing && board && !deep.thread().busy()) {
+    // A line that ended an analysis without asking for another lets it go on; one that has
+    // ended by itself (at a mate, say) is over.
+    if (goOn && analysisEnded && analysing && board && !deep.thread().busy()) {
         startDeep(true);
     }
     return goOn;
@@ -187,6 +189,7 @@ bool WinBoardOstrel::whileSearching(std::string_view text) {
         return false;
     }
     if (!leavesSearchAlone(word)) {
+        analysisEnded = analysing;
         abandonSearch();
     }
     return false;

@@ -161,12 +161,14 @@ class WinBoardOstrel final : public LineHandler {
     bool analysing = false;
     SearchResult analysis;
     ThinkingLines thinking;
-    // The deep search's thinking lines, written on its thread, and its latest report.
-    ThinkingLines deepThinking;
-    LatestReport deepReport;
     // Held by the driver's thread while it handles a line, and by the deep search's while it
     // plays its move.
     std::recursive_mutex state;
+    // The deep search's thinking lines, written on its thread, and its latest report.
+    ThinkingLines deepThinking;
+    LatestReport deepReport;
+    // Whether the line being handled ended a running analysis.
+    bool analysisEnded = false;
     // Whether level, st, time, sd and the like reach the search: after the handshake, or in
     // any session started with --search=deep.
     bool clockHonoured = false;
