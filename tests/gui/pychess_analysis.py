@@ -31,7 +31,6 @@ def main():
         from pychess.compat import create_task
         from pychess.Players.CECPEngine import CECPEngine
         from pychess.System.SubProcess import SubProcess
-        from pychess.Utils import wait_signal
         from pychess.Utils.Board import Board
         from pychess.Utils.Move import parseAN
         from pychess.Utils.const import ANALYZING, INVERSE_ANALYZING, WHITE
@@ -40,15 +39,9 @@ def main():
     except ImportError as error:
         print("SKIPPED: pychess not importable (apt-get install pychess): %s" % error)
         return 77
-    # pychess's signal future takes no message on cancel, which this Python passes.
-    plain_cancel = wait_signal.cancel
-    wait_signal.cancel = lambda self, msg=None: plain_cancel(self)
-    failures = []
-
-    def check(ok, what):
-        print("  %s: %s" % ("ok" if ok else "FAILED", what))
-        if not ok:
-            failures.append(what)
+    # The games script's checks, and its patch of pychess's signal future (made on import).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from pychess_games import check, failures
 
     async def analyser(mode, name):
         folder = os.path.join(work, name)
