@@ -226,12 +226,17 @@ test('the page loads and the engine answers', async () => {
     measured.files = sizes;
 });
 
-test('a whole game by clicking squares, every engine move legal and on the board', async () => {
-    await newGame('#new-white');
+// A whole game: the person's moves chosen at random from the legal ones (a fixed sequence),
+// by clicks and every fifth by a drag, each engine reply checked legal and found on the board.
+async function playWholeGame({ seed, side, level, cap, name }) {
+    await page.selectOption('#level', level);
+    await newGame(side === 'w' ? '#new-white' : '#new-black');
     const chess = new Chess();
-    const next = random(24);
-    const cap = 80;
+    const next = random(seed);
     let replyMs = 0;
+    if (side === 'b') {
+        takeEngineMove(chess, await settle(1));
+    }
     for (let turn = 0; turn < cap && !chess.isGameOver(); ++turn) {
         const moves = chess.moves({ verbose: true });
         // Promotions stay among the choices, each with its piece; captures are a little likelier.
@@ -251,7 +256,9 @@ test('a whole game by clicking squares, every engine move legal and on the board
     }
     await settle(chess.history().length);
     assert.deepEqual(await boardShown(), boardOf(chess));
-    const shownMoves = await page.$$eval('#moves span', (s) => s.map((e) => e.textContent));
+    const shownMoves = await page.$$eval('#moves span', (s) =>
+        s.map((e) => e.textContent).filter((t) => t !== '…'),
+    );
     assert.deepEqual(shownMoves, chess.history());
     const result = await page.textContent('#result');
     if (chess.isCheckmate()) {
@@ -262,13 +269,22 @@ test('a whole game by clicking squares, every engine move legal and on the board
     } else {
         assert.equal(result, '');
     }
-    measured.game = {
+    measured[name] = {
         plies: chess.history().length,
-        result,
-        pgn: chess.pgn(),
+        result: result || `move cap (${cap} moves of the person)`,
+        moves: chess.pgn({ maxWidth: 0 }).split('\n').pop(),
         slowestReplyMs: replyMs,
     };
-    await page.screenshot({ path: join(outDir, 'game-end.png') });
+    await page.screenshot({ path: join(outDir, `${name}.png`) });
+    await page.selectOption('#level', '4');
+}
+
+test('a whole game by clicking squares, every engine move legal and on the board', async () => {
+    await playWholeGame({ seed: 24, side: 'w', level: '4', cap: 80, name: 'game-end' });
+});
+
+test('a whole game as Black at 2 plies, to its end or the move cap', async () => {
+    await playWholeGame({ seed: 5, side: 'b', level: '2', cap: 60, name: 'game-black-2-plies' });
 });
 
 test('a move that is not legal is not taken, by click or by drag', async () => {
