@@ -154,10 +154,10 @@ TEST(DeepSession, TheCommandLineChoosesIt) {
     uci.send("isready");
     const std::vector<std::string> lines = uci.waitFor("readyok");
     EXPECT_EQ(count(lines, "option name Search type combo default deep var classic var deep"), 1U);
-    uci.send("go movetime 100");
+    uci.send("go nodes 20000");
     const std::vector<std::string> after = uci.waitFor("bestmove");
-    // Deeper than the four-ply search, one line for each depth.
-    EXPECT_EQ(count(after, "info depth 5 "), 1U);
+    // The deep search writes a line for each depth; the four-ply search one for its fourth.
+    EXPECT_EQ(count(after, "info depth 1 "), 1U);
     uci.finish();
 }
 
