@@ -20,13 +20,14 @@ TEST(TimeRules, PlansAShareAndNeverMoreThanTheClockHolds) {
         {"1 min + 1 s", {60000, 1000, 0, {}}, 2649, 7947},
         // 40 moves in 1 min, all 40 still to go.
         {"40 moves in 1 min", {60000, 0, 40, {}}, 1424, 4272},
-        // The last move before the control may take half of what is left.
-        {"last move of the control", {10000, 0, 1, {}}, 4735, 9470},
+        // The last move before the control plans a third of what is left, and half at most.
+        {"last move of the control", {10000, 0, 1, {}}, 3156, 4735},
+        {"two moves to the control", {4050, 0, 2, {}}, 1272, 1909},
         // Little time left: the reserve is kept, so the move is quick.
         {"300 ms left", {300, 0, 0, {}}, 8, 24},
         {"40 ms left", {40, 0, 0, {}}, 1, 3},
         // Little time but an increment: the increment carries the game.
-        {"100 ms + 1 s", {100, 1000, 0, {}}, 32, 65},
+        {"100 ms + 1 s", {100, 1000, 0, {}}, 21, 32},
         {"movetime 500", {{}, 0, 0, 500}, 470, 470},
         {"movetime 10", {{}, 0, 0, 10}, 1, 1},
         // No usable clock: the fixed time of a move.
@@ -39,7 +40,7 @@ TEST(TimeRules, PlansAShareAndNeverMoreThanTheClockHolds) {
         EXPECT_EQ(plan.hard, c.hard) << c.name;
         EXPECT_LE(plan.soft, plan.hard) << c.name;
         if (c.clock.remaining && *c.clock.remaining > 0) {
-            EXPECT_LT(plan.hard, *c.clock.remaining) << c.name;
+            EXPECT_LE(plan.hard, *c.clock.remaining / 2) << c.name;
         }
     }
 }

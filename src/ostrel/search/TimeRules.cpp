@@ -19,10 +19,12 @@ TimeRules::Plan TimeRules::plan(const Clock& clock) {
     const std::int64_t available = std::max<std::int64_t>(1, remaining - OVERHEAD - remaining / 20);
     const int movesToGo =
         clock.movesToGo > 0 ? std::min(clock.movesToGo, MAX_MOVES_TO_GO) : ESTIMATED_MOVES;
-    // Most of the increment comes back after the move, so most of it can be spent now.
+    // Most of the increment comes back after the move, so most of it can be spent now. Even
+    // the last move before a control plans a third of what is left and stops at half, so that
+    // a slow GUI or a loaded machine never makes it lose on time.
     const std::int64_t share = available / movesToGo + increment * 3 / 4;
-    const std::int64_t soft = std::max<std::int64_t>(1, std::min(share, available / 2));
-    const std::int64_t hard = std::min(soft * 3, available);
+    const std::int64_t soft = std::max<std::int64_t>(1, std::min(share, available / 3));
+    const std::int64_t hard = std::min(soft * 3, std::max<std::int64_t>(1, available / 2));
     return {soft, std::max(soft, hard)};
 }
 

@@ -6,9 +6,10 @@
 namespace ostrel {
 
 // How long the deep search may think about a move, from what the GUI says of the clock: a
-// planned share of the time left, at which no new iteration is begun, and a hard limit, at
-// which the search stops in the middle of one. The hard limit keeps a reserve for the engine's
-// and the GUI's own delays, so that a game is never lost on time.
+// planned share of the time left, after most of which no new iteration is begun, and a hard
+// limit, at which the search stops in the middle of one, never more than half of the time left. The
+// hard limit keeps a reserve for the engine's and the GUI's own delays, so that a game is never
+// lost on time.
 class TimeRules final {
   public:
     TimeRules() = delete;
