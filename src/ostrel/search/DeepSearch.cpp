@@ -508,6 +508,10 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
 double DeepSearch::quiescence(const Board& board, int ply, double alpha, double beta) {
     ++nodes;
     selectiveDepth = std::max(selectiveDepth, ply);
+    // The deepest line ends here, in check or not: the frames hold no deeper ply.
+    if (ply >= MAX_PLY) {
+        return evaluate(board);
+    }
     if (mustStop()) {
         return 0;
     }
