@@ -15,14 +15,6 @@
 namespace ostrel::test {
 namespace {
 
-Board fen(std::string_view text) {
-    const FenReader::Result read = FenReader::read(text);
-    if (!read.board) {
-        throw std::invalid_argument(read.error);
-    }
-    return *read.board;
-}
-
 // The legal moves under the whole rules.
 std::vector<Move> legalMoves(const Board& board) {
     std::vector<Move> moves;
@@ -40,10 +32,10 @@ TEST(PositionKey, CarriedMoveByMoveEqualsScratchOverRandomGames) {
     // Starts rich in castlings, en passant chances and promotions.
     const std::vector<Board> starts = {
         Board(),
-        fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"),
-        fen("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
-        fen("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"),
-        fen("n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"),
+        fenBoard("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"),
+        fenBoard("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
+        fenBoard("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"),
+        fenBoard("n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"),
     };
     std::mt19937 rng(25);
     int castlings = 0;
@@ -106,12 +98,12 @@ TEST(PositionKey, TellsApartSideCastlingRightsAndEnPassant) {
         {"en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1"},
     };
     for (const Case& c : cases) {
-        EXPECT_NE(PositionKey::of(fen(c.fenA)), PositionKey::of(fen(c.fenB))) << c.name;
+        EXPECT_NE(PositionKey::of(fenBoard(c.fenA)), PositionKey::of(fenBoard(c.fenB))) << c.name;
     }
     // A double step that no pawn can answer en passant leaves the same position as any other
     // road to it.
-    EXPECT_EQ(PositionKey::of(fen("4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1")),
-              PositionKey::of(fen("4k3/8/8/3p4/8/8/8/4K3 w - - 0 1")));
+    EXPECT_EQ(PositionKey::of(fenBoard("4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1")),
+              PositionKey::of(fenBoard("4k3/8/8/3p4/8/8/8/4K3 w - - 0 1")));
 }
 
 }  // namespace

@@ -16,25 +16,31 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// A UCI session with the engine: lines in, the lines written so far out.
-class UciEngine {
+// A session with the engine: lines in, the lines written so far out. It starts with the
+// handshake given and waits for the line that ends it.
+class TalkingEngine {
   public:
-    explicit UciEngine(const std::vector<std::string>& args = {})
+    TalkingEngine(const std::vector<std::string>& args, const std::vector<std::string>& hello,
+                  const std::string& helloDone)
         : engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()}, args) {
-        send("uci");
-        waitFor("uciok");
+        for (const std::string& line : hello) {
+            send(line);
+        }
+        waitFor(helloDone);
     }
 
     void send(const std::string& line) { engine.send(line + "\n"); }
 
-    // The lines written so far, once one of them starts with `start` (or the time is up).
+    // The lines written so far, once one after those already waited for starts with `start`
+    // (or the time is up).
     std::vector<std::string> waitFor(const std::string& start,
                                      milliseconds timeout = milliseconds(20000)) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             std::vector<std::string> lines = splitCrLf(engine.waitForLines(1, milliseconds(50)));
-            for (const std::string& line : lines) {
-                if (line.starts_with(start)) {
+            for (std::size_t i = seen; i < lines.size(); ++i) {
+                if (lines[i].starts_with(start)) {
+                    seen = i + 1;
                     return lines;
                 }
             }
@@ -50,6 +56,21 @@ class UciEngine {
   private:
     TempDir tmp;
     EngineSession engine;
+    // The lines already matched by a wait.
+    std::size_t seen = 0;
+};
+
+// A UCI session, after "uci".
+class UciEngine final : public TalkingEngine {
+  public:
+    explicit UciEngine(const std::vector<std::string>& args = {})
+        : TalkingEngine(args, {"uci"}, "uciok") {}
+};
+
+// An xboard session after the handshake.
+class XboardEngine final : public TalkingEngine {
+  public:
+    XboardEngine() : TalkingEngine({}, {"xboard", "protover 2", "ping 1"}, "pong 1") {}
 };
 
 std::size_t count(const std::vector<std::string>& lines, const std::string& start) {
@@ -160,47 +181,6 @@ TEST(DeepSession, TheCommandLineChoosesIt) {
     EXPECT_EQ(count(after, "info depth 1 "), 1U);
     uci.finish();
 }
-
-// An xboard session after the handshake, talked to line by line.
-class XboardEngine {
-  public:
-    explicit XboardEngine(const std::vector<std::string>& args = {})
-        : engine(OSTREL_ENGINE_PATH, {tmp.tmpdirEnv()}, args) {
-        send("xboard");
-        send("protover 2");
-        send("ping 1");
-        waitFor("pong 1");
-    }
-
-    void send(const std::string& line) { engine.send(line + "\n"); }
-
-    // The lines written so far, once one equals `line` or starts with it (or the time is up).
-    std::vector<std::string> waitFor(const std::string& start,
-                                     milliseconds timeout = milliseconds(20000)) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            std::vector<std::string> lines = splitCrLf(engine.waitForLines(1, milliseconds(50)));
-            for (std::size_t i = seen; i < lines.size(); ++i) {
-                if (lines[i].starts_with(start)) {
-                    seen = i + 1;
-                    return lines;
-                }
-            }
-            if (std::chrono::steady_clock::now() > until) {
-                ADD_FAILURE() << "no line starting with \"" << start << "\"";
-                return lines;
-            }
-        }
-    }
-
-    ProcessResult finish() { return engine.finish(milliseconds(20000)); }
-
-  private:
-    TempDir tmp;
-    EngineSession engine;
-    // The lines already matched by a wait.
-    std::size_t seen = 0;
-};
 
 // Thinking lines: "DEPTH SCORE TIME NODES MOVES...".
 std::size_t thinkingLines(const std::vector<std::string>& lines) {

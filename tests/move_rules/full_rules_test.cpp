@@ -8,17 +8,10 @@
 
 #include "ostrel/protocol/FenReader.h"
 #include "ostrel/rules/FullRules.h"
+#include "support/Boards.h"
 
 namespace ostrel::test {
 namespace {
-
-Board fen(std::string_view text) {
-    const FenReader::Result read = FenReader::read(text);
-    if (!read.board) {
-        throw std::invalid_argument(read.error);
-    }
-    return *read.board;
-}
 
 std::vector<std::string> moveTexts(const Board& board) {
     std::vector<std::string> texts;
@@ -58,7 +51,7 @@ TEST(FullRules, PerftOfTheStandardPositions) {
     };
     const FullRules rules;
     for (const Case& c : cases) {
-        const Board board = fen(c.fen);
+        const Board board = fenBoard(c.fen);
         for (std::size_t depth = 1; depth <= c.counts.size(); ++depth) {
             EXPECT_EQ(rules.perft(board, static_cast<int>(depth)), c.counts[depth - 1])
                 << c.name << " at depth " << depth;
@@ -69,7 +62,8 @@ TEST(FullRules, PerftOfTheStandardPositions) {
 TEST(FullRules, ListsEnPassantAndEveryPromotionPiece) {
     // After d7d5 the e5 pawn may take en passant; the pawn on b7 promotes four ways, straight
     // and taking on a8.
-    const std::vector<std::string> moves = moveTexts(fen("r3k3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1"));
+    const std::vector<std::string> moves =
+        moveTexts(fenBoard("r3k3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1"));
     for (const char* expected :
          {"e5d6", "b7b8q", "b7b8r", "b7b8b", "b7b8n", "b7a8q", "b7a8r", "b7a8b", "b7a8n"}) {
         EXPECT_NE(std::find(moves.begin(), moves.end(), expected), moves.end()) << expected;
@@ -80,16 +74,17 @@ TEST(FullRules, ListsEnPassantAndEveryPromotionPiece) {
     EXPECT_EQ(std::vector<std::string>(queen, queen + 4),
               (std::vector<std::string>{"b7b8q", "b7b8r", "b7b8b", "b7b8n"}));
     // En passant only right after the double step, and not when it exposes the king.
-    const std::vector<std::string> late = moveTexts(fen("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1"));
+    const std::vector<std::string> late = moveTexts(fenBoard("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1"));
     EXPECT_EQ(std::find(late.begin(), late.end(), "e5d6"), late.end());
-    const std::vector<std::string> pinned = moveTexts(fen("4k3/8/8/K2pP2r/8/8/8/8 w - d6 0 1"));
+    const std::vector<std::string> pinned =
+        moveTexts(fenBoard("4k3/8/8/K2pP2r/8/8/8/8 w - d6 0 1"));
     EXPECT_EQ(std::find(pinned.begin(), pinned.end(), "e5d6"), pinned.end());
 }
 
 TEST(FullRules, MateAndStalemateHaveNoLegalMove) {
     const FullRules rules;
-    const Board mated = fen("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1");
-    const Board stalemated = fen("k7/8/1Q6/2K5/8/8/8/8 b - - 0 1");
+    const Board mated = fenBoard("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1");
+    const Board stalemated = fenBoard("k7/8/1Q6/2K5/8/8/8/8 b - - 0 1");
     EXPECT_FALSE(rules.hasLegalMove(mated));
     EXPECT_TRUE(FullRules::inCheck(mated));
     EXPECT_FALSE(rules.hasLegalMove(stalemated));

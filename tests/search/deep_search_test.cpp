@@ -13,17 +13,10 @@
 #include "ostrel/search/AdvancedEvaluator.h"
 #include "ostrel/search/BacktrackStrategy.h"
 #include "ostrel/search/DeepSearch.h"
+#include "support/Boards.h"
 
 namespace ostrel::test {
 namespace {
-
-Board fen(std::string_view text) {
-    const FenReader::Result read = FenReader::read(text);
-    if (!read.board) {
-        throw std::invalid_argument(read.error);
-    }
-    return *read.board;
-}
 
 // A plain minimax over the deep search's rules, written from them and nothing else: every
 // legal move to the full depth, the evaluator at depth 0, a mate n plies from the root worth
@@ -115,7 +108,7 @@ TEST(DeepSearch, RootValueEqualsPlainMinimaxWithoutPruningTableOrQuiescence) {
     deep.setSwitches({false, false, false});
     Minimax minimax;
     for (const Case& c : cases) {
-        const Board board = fen(c.fen);
+        const Board board = fenBoard(c.fen);
         const DeepSearch::Result result = deep.search(board, {}, 0, toDepth(c.depth));
         EXPECT_EQ(result.value, minimax.value(board, c.depth)) << c.fen;
     }
@@ -123,7 +116,7 @@ TEST(DeepSearch, RootValueEqualsPlainMinimaxWithoutPruningTableOrQuiescence) {
 
 TEST(DeepSearch, FiftyMoveRuleAgainstPlainMinimax) {
     // The clock stands at 98: every line of two quiet moves is a draw.
-    const Board board = fen("8/8/4k3/8/8/2QN4/8/4K3 w - - 98 80");
+    const Board board = fenBoard("8/8/4k3/8/8/2QN4/8/4K3 w - - 98 80");
     DeepSearch deep(1);
     deep.setSwitches({false, false, false});
     const DeepSearch::Result result = deep.search(board, {}, 98, toDepth(3));
@@ -134,7 +127,7 @@ TEST(DeepSearch, FiftyMoveRuleAgainstPlainMinimax) {
 // The four-ply search counts a stalemate as won and takes the first such move; the deep search
 // mates.
 TEST(DeepSearch, MatesWhereTheFourPlySearchStalemates) {
-    const Board board = fen("8/8/8/8/8/8/2Q5/k1K5 w - - 0 1");
+    const Board board = fenBoard("8/8/8/8/8/8/2Q5/k1K5 w - - 0 1");
     BacktrackStrategy classic{MoveGenerator(), AdvancedEvaluator()};
     const std::optional<Move> stalemating = classic.makeMove(board);
     ASSERT_TRUE(stalemating);
@@ -155,7 +148,7 @@ TEST(DeepSearch, MatesWhereTheFourPlySearchStalemates) {
 // A king and queen against a king, both sides played by the deep search at a small depth: the
 // game ends in mate, not in stalemate or a draw by the rules.
 TEST(DeepSearch, WinsTheQueenEndgame) {
-    Board board = fen("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1");
+    Board board = fenBoard("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1");
     std::vector<Board> game;
     DeepSearch deep;
     const FullRules rules;
@@ -172,7 +165,7 @@ TEST(DeepSearch, WinsTheQueenEndgame) {
 
 TEST(DeepSearch, FindsTheBackRankMate) {
     // The rook mates on the back row, behind the king's own pawns.
-    const Board board = fen("6k1/5ppp/8/8/8/8/8/R3K3 w Q - 0 1");
+    const Board board = fenBoard("6k1/5ppp/8/8/8/8/8/R3K3 w Q - 0 1");
     DeepSearch deep;
     const DeepSearch::Result result = deep.search(board, {}, 0, toDepth(5));
     ASSERT_TRUE(result.move);
@@ -185,7 +178,7 @@ TEST(DeepSearch, FindsTheBackRankMate) {
 TEST(DeepSearch, RepetitionAvoidedWhenAheadAndSoughtWhenBehind) {
     DeepSearch deep;
     {
-        const Board ahead = fen("k7/8/8/8/8/8/8/3QK3 w - - 10 30");
+        const Board ahead = fenBoard("k7/8/8/8/8/8/8/3QK3 w - - 10 30");
         const DeepSearch::Result free = deep.search(ahead, {}, 0, toDepth(4));
         ASSERT_TRUE(free.move);
         EXPECT_GT(free.value, 5);
@@ -198,7 +191,7 @@ TEST(DeepSearch, RepetitionAvoidedWhenAheadAndSoughtWhenBehind) {
         EXPECT_GT(result.value, 5);
     }
     {
-        const Board behind = fen("k7/8/8/8/8/8/8/3QK3 b - - 10 30");
+        const Board behind = fenBoard("k7/8/8/8/8/8/8/3QK3 b - - 10 30");
         const DeepSearch::Result free = deep.search(behind, {}, 0, toDepth(4));
         EXPECT_LT(free.value, -5);
         // Any king move: the game has seen the position it leads to.
@@ -244,7 +237,7 @@ TEST(DeepSearch, StopsAtItsLimitsWithAMove) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     }
     {
-        const Board mated = fen("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1");
+        const Board mated = fenBoard("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1");
         const DeepSearch::Result result = deep.search(mated, {}, 0, toDepth(5));
         EXPECT_FALSE(result.move);
         EXPECT_EQ(result.value, -DeepSearch::MATE);
@@ -252,7 +245,7 @@ TEST(DeepSearch, StopsAtItsLimitsWithAMove) {
 }
 
 TEST(DeepSearch, MoveCodesKeepCastlingAndPromotion) {
-    const Board board = fen("r3k3/1P6/8/8/8/8/8/4K2R w K - 0 1");
+    const Board board = fenBoard("r3k3/1P6/8/8/8/8/8/4K2R w K - 0 1");
     const FullRules rules;
     int moves = 0;
     auto check = [&](const Move& m) {

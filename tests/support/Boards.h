@@ -14,6 +14,7 @@
 #include "ostrel/board/Board.h"
 #include "ostrel/board/Figure.h"
 #include "ostrel/board/Move.h"
+#include "ostrel/protocol/FenReader.h"
 
 namespace ostrel::test {
 
@@ -41,6 +42,16 @@ inline std::string placementOf(const std::vector<Piece>& pieces) {
         text[static_cast<std::size_t>((7 - sq / 8) * 8 + sq % 8)] = Figure::toChar(p.figure);
     }
     return text;
+}
+
+// The board of a FEN, which the test knows to be good: throws std::invalid_argument with the
+// reader's reason otherwise.
+inline Board fenBoard(std::string_view fen) {
+    const FenReader::Result read = FenReader::read(fen);
+    if (!read.board) {
+        throw std::invalid_argument(read.error);
+    }
+    return *read.board;
 }
 
 inline Board boardWith(const std::vector<Piece>& pieces, bool whiteToMove,

@@ -79,6 +79,16 @@ struct DeepSearch::Frame {
     Line line;
     // Whether the moves that led here are the previous iteration's line.
     bool onLine = false;
+
+    // Moves the best scored of the moves from the i-th on to the i-th place.
+    void bringBest(std::size_t i) {
+        std::size_t pick = i;
+        for (std::size_t j = i + 1; j < count; ++j) {
+            pick = scores[j] > scores[pick] ? j : pick;
+        }
+        std::swap(moves[i], moves[pick]);
+        std::swap(scores[i], scores[pick]);
+    }
 };
 
 struct DeepSearch::Frames {
@@ -429,12 +439,7 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
     Frame& next = frames->plies[static_cast<std::size_t>(ply) + 1];
     for (std::size_t i = 0; i < f.count; ++i) {
         // The best of the moves left comes next.
-        std::size_t pick = i;
-        for (std::size_t j = i + 1; j < f.count; ++j) {
-            pick = f.scores[j] > f.scores[pick] ? j : pick;
-        }
-        std::swap(f.moves[i], f.moves[pick]);
-        std::swap(f.scores[i], f.scores[pick]);
+        f.bringBest(i);
         const std::uint16_t c = f.moves[i];
         const Move move = decode(c);
         const Board child = FullRules::apply(board, move);
@@ -549,12 +554,7 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
     const Bitboard unsafe = FullRules::unsafeMovers(board, inCheck);
     const double standPat = bestValue;
     for (std::size_t i = 0; i < f.count; ++i) {
-        std::size_t pick = i;
-        for (std::size_t j = i + 1; j < f.count; ++j) {
-            pick = f.scores[j] > f.scores[pick] ? j : pick;
-        }
-        std::swap(f.moves[i], f.moves[pick]);
-        std::swap(f.scores[i], f.scores[pick]);
+        f.bringBest(i);
         const Move move = decode(f.moves[i]);
         // A capture that would not bring the value near alpha even with the victim's whole
         // worth and a margin for the other terms is not worth a look.
