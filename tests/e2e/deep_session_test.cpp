@@ -302,7 +302,9 @@ TEST(DeepXboard, SdBeyondFourAndTheCommandLine) {
         xboard.send("sd 6");
         xboard.send("e2e4");
         const std::vector<std::string> lines = xboard.waitFor("move ");
-        EXPECT_EQ(count(lines, "6 "), 1U + count(lines, "6 0 "));
+        // Thinking lines of depth 6 (one or more: a change of the best move writes one too), and
+        // none deeper.
+        EXPECT_GE(count(lines, "6 "), 1U);
         EXPECT_EQ(count(lines, "7 "), 0U);
         xboard.finish();
     }
