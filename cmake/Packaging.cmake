@@ -4,7 +4,7 @@
 # manual pages in share/man/man6, and a plugin entry with a logo in share/games/plugins, where
 # xboard's -autoInstall finds it. `cpack -G DEB` in the build folder makes the Debian package.
 # For Windows (the MinGW build) everything goes into one folder and `cpack -G ZIP` makes the
-# download: the programs, the README as text and the licence.
+# download: the programs, the README and the installing notes as text, and the licence.
 
 set(OSTREL_PROGRAMS ostrel ostrel-perft ostrel-bench)
 set(OSTREL_CONTACT "The ostrel developers <maintainers@users.noreply.c-seed-4bb14c05.example>")
@@ -23,12 +23,14 @@ endforeach()
 
 if(WIN32)
     install(TARGETS ${OSTREL_PROGRAMS} RUNTIME DESTINATION .)
-    # Text files as Notepad reads them: CR LF line ends and a .txt name.
-    foreach(text README.md LICENSE)
+    # Text files as Notepad reads them: CR LF line ends and a .txt name. INSTALLING.txt holds
+    # what the README leaves to doc/installing.md: WinBoard's set-up and the Windows log.
+    foreach(text README.md LICENSE doc/installing.md)
         file(READ ${PROJECT_SOURCE_DIR}/${text} content)
         string(REPLACE "\r\n" "\n" content "${content}")
         string(REPLACE "\n" "\r\n" content "${content}")
         get_filename_component(stem ${text} NAME_WE)
+        string(TOUPPER ${stem} stem)
         file(WRITE ${CMAKE_BINARY_DIR}/package/${stem}.txt "${content}")
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${text})
         install(FILES ${CMAKE_BINARY_DIR}/package/${stem}.txt DESTINATION .)

@@ -15,7 +15,7 @@ make_package "$(cd "$1" && pwd)" ZIP 'ostrel-*-win64.zip'
 zip=$package
 unzip -l "$zip"
 folder=$(basename "$zip" .zip)
-for name in ostrel.exe ostrel-perft.exe ostrel-bench.exe README.txt LICENSE.txt; do
+for name in ostrel.exe ostrel-perft.exe ostrel-bench.exe README.txt INSTALLING.txt LICENSE.txt; do
     unzip -l "$zip" "$folder/$name" >/dev/null || fail "the zip has no $folder/$name"
 done
 
