@@ -23,9 +23,12 @@ TEST(TimeRules, PlansAShareAndNeverMoreThanTheClockHolds) {
         // The last move before the control plans a third of what is left, and half at most.
         {"last move of the control", {10000, 0, 1, {}}, 3156, 4735},
         {"two moves to the control", {4050, 0, 2, {}}, 1272, 1909},
-        // Little time left: the reserve is kept, so the move is quick.
-        {"300 ms left", {300, 0, 0, {}}, 8, 24},
-        {"40 ms left", {40, 0, 0, {}}, 1, 3},
+        {"the last move with 1 s left", {1030, 0, 1, {}}, 316, 316},
+        // Little time left: the reserve is kept, and no move takes more than its share.
+        {"300 ms left", {300, 0, 0, {}}, 8, 8},
+        {"40 ms left", {40, 0, 0, {}}, 1, 1},
+        {"2 s left", {2000, 0, 0, {}}, 62, 62},
+        {"2 s left, 40 moves to go", {2000, 0, 40, {}}, 46, 46},
         // Little time but an increment: the increment carries the game.
         {"100 ms + 1 s", {100, 1000, 0, {}}, 21, 32},
         {"movetime 500", {{}, 0, 0, 500}, 470, 470},

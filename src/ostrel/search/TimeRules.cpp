@@ -24,7 +24,13 @@ TimeRules::Plan TimeRules::plan(const Clock& clock) {
     // a slow GUI or a loaded machine never makes it lose on time.
     const std::int64_t share = available / movesToGo + increment * 3 / 4;
     const std::int64_t soft = std::max<std::int64_t>(1, std::min(share, available / 3));
-    const std::int64_t hard = std::min(soft * 3, std::max<std::int64_t>(1, available / 2));
+    std::int64_t hard = std::min(soft * 3, std::max<std::int64_t>(1, available / 2));
+    // Short of time with nothing coming back, a move keeps to its share: what the GUI itself
+    // takes for every move (some xboard versions count their move animation) would soon eat
+    // what an overrun left.
+    if (increment == 0 && remaining < LOW_TIME) {
+        hard = soft;
+    }
     return {soft, std::max(soft, hard)};
 }
 

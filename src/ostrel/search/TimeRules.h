@@ -39,6 +39,8 @@ class TimeRules final {
     static constexpr int ESTIMATED_MOVES = 30;
     // The most moves a control's time is planned for.
     static constexpr int MAX_MOVES_TO_GO = 50;
+    // Below this, without an increment, no move takes more than its share.
+    static constexpr std::int64_t LOW_TIME = 3000;
 
     static Plan plan(const Clock& clock);
 
