@@ -16,7 +16,7 @@
 #
 # Exit status: 0 all passed, 1 a check failed, 77 xboard/Xvfb/fairymax/polyglot missing
 # (CTest maps 77 to "skipped"), 2 bad usage.
-# Needs: apt-get install xboard xvfb xauth fairymax polyglot (and perl, always there).
+# Needs: apt-get install xboard xvfb fairymax polyglot (and perl, always there).
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -24,7 +24,7 @@
 #
 # Exit status: 0 all passed, 1 a check failed, 77 a needed program missing
 # (CTest maps 77 to "skipped"), 2 bad usage.
-# Needs: apt-get install xboard xvfb xauth fairymax hoichess phalanx pychess (and perl).
+# Needs: apt-get install xboard xvfb fairymax hoichess phalanx pychess (and perl).
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
