@@ -167,6 +167,8 @@ class Interval(unittest.TestCase):
         self.assertAlmostEqual(match.elo(0.75), 190.85, places=1)
         self.assertTrue(math.isinf(match.elo(1.0)) and match.elo(1.0) > 0)
         self.assertTrue(math.isinf(match.elo(0.0)) and match.elo(0.0) < 0)
+        # The upper end of 31 wins in 31 games, which rounding leaves a hair below 1.
+        self.assertTrue(math.isinf(match.elo(match.wilson(31, 31)[1])))
 
 
 class Records(unittest.TestCase):

@@ -542,9 +542,10 @@ def wilson(points, n, z=1.96):
 
 
 def elo(score):
-    if score <= 0:
+    # An interval's end computed as 1 - 1e-16 is a score of 1, not 6,000 Elo.
+    if score <= 1e-9:
         return float("-inf")
-    if score >= 1:
+    if score >= 1 - 1e-9:
         return float("inf")
     return -400 * math.log10(1 / score - 1)
 
