@@ -1,5 +1,6 @@
 #include "ostrel/protocol/ProtocolChoice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -27,15 +28,17 @@ namespace ostrel {
 int ProtocolChoice::main(int argc, char** argv) {
     Platform::start();
     // --search=deep starts the engine with the deep search chosen, for GUIs that cannot set
-    // an engine's options; any other argument is accepted and not read, as ever.
+    // an engine's options; a bare --search (its value given as the next word) is warned about
+    // like a value that names no search; any other argument is accepted and not read, as ever.
     bool deepChosen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         constexpr std::string_view SEARCH = "--search=";
-        if (!arg.starts_with(SEARCH)) {
+        if (!arg.starts_with(SEARCH) && arg != SEARCH.substr(0, SEARCH.size() - 1)) {
             continue;
         }
-        if (const std::optional<bool> choice = DeepSession::readChoice(arg.substr(SEARCH.size()))) {
+        const std::string_view value = arg.substr(std::min(arg.size(), SEARCH.size()));
+        if (const std::optional<bool> choice = DeepSession::readChoice(value)) {
             deepChosen = *choice;
         } else {
             std::cerr << "ostrel: warning: " << arg
