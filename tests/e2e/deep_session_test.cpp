@@ -266,6 +266,37 @@ TEST(DeepXboard, PlaysWhenChosenAndMovesNowOnQuestionMark) {
     xboard.finish();
 }
 
+// A line that is no command, sent while the engine thinks about its move, waits for that move:
+// a move sent early is then the opponent's reply to it, and text that is no move gets its error
+// after it. Neither abandons the search, which would leave the game without the engine's move.
+TEST(DeepXboard, ALineThatIsNoCommandWaitsForTheEnginesMove) {
+    for (const std::string early : {"zz", "d2d4"}) {
+        SCOPED_TRACE(early);
+        XboardEngine xboard;
+        xboard.send("option Search=deep");
+        xboard.send("new");
+        xboard.send("st 1");
+        xboard.send("e2e4");
+        xboard.send(early);
+        xboard.send("ping 2");
+        const std::vector<std::string> lines = xboard.waitFor("pong 2");
+        std::size_t moves = 0;
+        std::size_t errors = 0;
+        for (const std::string& line : lines) {
+            moves += line.starts_with("move ") ? 1 : 0;
+            if (line.starts_with("Error ")) {
+                // The engine's move comes first, the early line's error after it.
+                EXPECT_EQ(moves, 1U);
+                ++errors;
+            }
+        }
+        // An early move is the opponent's reply to the engine's move, which the engine answers.
+        EXPECT_EQ(moves, early == "zz" ? 1U : 2U);
+        EXPECT_EQ(errors, early == "zz" ? 1U : 0U);
+        xboard.finish();
+    }
+}
+
 // A clock of 40 moves in 1 second: the moves come quickly, and the refusals of bad clock lines
 // change nothing.
 TEST(DeepXboard, TheClockLimitsItsMovesAndBadClockLinesAreRefused) {

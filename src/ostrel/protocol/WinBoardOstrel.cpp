@@ -183,8 +183,10 @@ bool WinBoardOstrel::whileSearching(std::string_view text) {
         // Move now: the search stops and plays the move it has.
         deep.thread().stop();
         return true;
-    } else if (word == "ping") {
-        // The engine's move comes before the answer.
+    } else if (word == "ping" || !isCommand(text)) {
+        // The engine's move comes before the answer to a ping, and before a line that is no
+        // command (a move sent early, or text that is no move): that line is then handled as
+        // it would be after a quick search, and never costs the engine its move.
         deep.thread().wait();
         return false;
     }
