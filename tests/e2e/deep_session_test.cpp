@@ -101,6 +101,24 @@ TEST(DeepSession, AnswersIsreadyWhileItThinksAndStopsOnStop) {
     EXPECT_EQ(end.exitStatus, 0);
 }
 
+// Lines that change nothing, sent during "go infinite", are answered and leave it thinking: it
+// still writes info lines afterwards, and "stop" gets its bestmove.
+TEST(DeepSession, LinesThatChangeNothingLeaveItThinking) {
+    UciEngine uci;
+    uci.send("position startpos");
+    uci.send("go infinite");
+    uci.waitFor("info depth 3 ");
+    uci.send("debug on");
+    uci.send("register later");
+    uci.send("foo bar");
+    uci.waitFor("info string unknown command: foo bar");
+    uci.waitFor("info depth ");
+    uci.send("stop");
+    const std::vector<std::string> lines = uci.waitFor("bestmove");
+    EXPECT_EQ(count(lines, "bestmove "), 1U);
+    uci.finish();
+}
+
 TEST(DeepSession, ADepthBeyondFourPliesIsSearchedDeep) {
     UciEngine uci;
     uci.send("position startpos");

@@ -418,6 +418,13 @@ bool UciOstrel::whileSearching(std::string_view command) {
         out.writeLine("readyok");
         return true;
     }
+    // Lines that change nothing ("debug", "register", a line that is no command) are answered
+    // and leave the search thinking.
+    const bool changesSomething = isOneOf(command, BARE_COMMANDS) || command == "position" ||
+                                  command == "go" || command == "setoption";
+    if (!changesSomething) {
+        return false;
+    }
     // Any other line ends the search first: "stop" and "ponderhit" then write its bestmove,
     // and a line that should not come during a search finds it over.
     deep.thread().stop();
