@@ -53,6 +53,8 @@ class TalkingEngine {
 
     ProcessResult finish() { return engine.finish(milliseconds(20000)); }
 
+    int pid() const { return engine.pid(); }
+
   private:
     TempDir tmp;
     EngineSession engine;
@@ -116,6 +118,17 @@ TEST(DeepSession, LinesThatChangeNothingLeaveItThinking) {
     uci.send("stop");
     const std::vector<std::string> lines = uci.waitFor("bestmove");
     EXPECT_EQ(count(lines, "bestmove "), 1U);
+    uci.finish();
+}
+
+// The table is made when its size is set, before "readyok", so that the first search does not
+// spend its clock on making and touching it (a table of 1 GiB took 0.8 s).
+TEST(DeepSession, TheTableIsMadeWhenItsSizeIsSet) {
+    UciEngine uci;
+    uci.send("setoption name Hash value 256");
+    uci.send("isready");
+    uci.waitFor("readyok");
+    EXPECT_GT(memoryKiB(uci.pid(), "VmRSS"), 200L * 1024);
     uci.finish();
 }
 

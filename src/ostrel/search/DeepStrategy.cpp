@@ -40,8 +40,12 @@ class DeepStrategy::Progress final : public DeepSearch::Listener {
 
 void DeepStrategy::setMemory(std::size_t mib) {
     tableMiB = std::clamp(mib, TranspositionTable::MIN_MIB, TranspositionTable::MAX_MIB);
+    // The table is made now, while the GUI waits for the engine to be ready, so that no search
+    // spends its clock on making and touching it.
     if (deep) {
         deep->setTableSize(tableMiB);
+    } else {
+        deep = std::make_unique<DeepSearch>(tableMiB);
     }
 }
 
