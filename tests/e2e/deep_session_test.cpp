@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/EngineProcess.h"
@@ -324,6 +325,49 @@ TEST(DeepXboard, ALineThatIsNoCommandWaitsForTheEnginesMove) {
         // An early move is the opponent's reply to the engine's move, which the engine answers.
         EXPECT_EQ(moves, early == "zz" ? 1U : 2U);
         EXPECT_EQ(errors, early == "zz" ? 1U : 0U);
+        xboard.finish();
+    }
+}
+
+// A ping during a search for the engine's move is answered after the move, and the lines after
+// it are still read and acted on at once: "?" moves now, "force" and "new" end the search
+// without a move, "quit" ends the engine.
+TEST(DeepXboard, APingDuringItsSearchLeavesTheLinesAfterItActing) {
+    struct Case {
+        std::string after;
+        std::size_t moves;
+    };
+    for (const Case& c : {Case{"?", 1}, Case{"force", 0}, Case{"new", 0}, Case{"quit", 0}}) {
+        SCOPED_TRACE(c.after);
+        XboardEngine xboard;
+        xboard.send("option Search=deep");
+        xboard.send("new");
+        xboard.send("st 30");
+        xboard.send("e2e4");
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(milliseconds(200));
+        xboard.send("ping 3");
+        std::this_thread::sleep_for(milliseconds(200));
+        xboard.send(c.after);
+        if (c.after == "quit") {
+            const ProcessResult result = xboard.finish();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
+            EXPECT_EQ(result.exitStatus, 0);
+            continue;
+        }
+        const std::vector<std::string> lines = xboard.waitFor("pong 3");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
+        // The move, if any, comes before the answer.
+        std::size_t moves = 0;
+        for (const std::string& line : lines) {
+            moves += line.starts_with("move ") ? 1 : 0;
+        }
+        EXPECT_EQ(moves, c.moves);
+        ASSERT_GE(lines.size(), 2U);
+        EXPECT_EQ(lines.back(), "pong 3");
+        if (c.moves == 1) {
+            EXPECT_TRUE(lines[lines.size() - 3].starts_with("move ")) << lines[lines.size() - 3];
+        }
         xboard.finish();
     }
 }

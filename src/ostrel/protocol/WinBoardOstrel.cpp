@@ -183,8 +183,18 @@ bool WinBoardOstrel::whileSearching(std::string_view text) {
         // Move now: the search stops and plays the move it has.
         deep.thread().stop();
         return true;
-    } else if (word == "ping" || !isCommand(text)) {
-        // The engine's move comes before the answer to a ping, and before a line that is no
+    } else if (word == "ping") {
+        // The engine's move comes before the answer, which waits while the lines after it are
+        // read and acted on: "?", "quit", "force" and the like still act at once.
+        const std::lock_guard<std::recursive_mutex> hold(state);
+        if (searchOver) {
+            ping(rest, text);
+        } else {
+            heldPings.emplace_back(text);
+        }
+        return true;
+    } else if (!isCommand(text)) {
+        // The engine's move comes before a line that is no
         // command (a move sent early, or text that is no move): that line is then handled as
         // it would be after a quick search, and never costs the engine its move.
         deep.thread().wait();
@@ -308,21 +318,22 @@ void WinBoardOstrel::startDeep(bool forAnalysis) {
     const bool shown = forAnalysis || (post && protocolTwo);
     deepThinking.searching(*board);
     deepReport.clear();
+    searchOver = false;
     deep.strategy().setThinkingOutputOn(shown);
     auto work = [this, root = *board, request, game = history.boardsKept(), forAnalysis]() mutable {
         request.earlier = game;
         request.stop = &deep.thread().stopFlag();
         const SearchResult result = deep.strategy().search(root, request);
         const std::lock_guard<std::recursive_mutex> hold(state);
-        if (deep.thread().abandoned()) {
-            return;
+        if (!deep.thread().abandoned()) {
+            // Its thinking lines are written already: each finished depth and change of move.
+            if (forAnalysis) {
+                analysis = result;
+            } else {
+                playResult(result);
+            }
         }
-        // Its thinking lines are written already: each finished depth and change of move.
-        if (forAnalysis) {
-            analysis = result;
-        } else {
-            playResult(result);
-        }
+        answerHeldPings();
     };
     try {
         deep.thread().start(work);
@@ -467,6 +478,14 @@ void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
     } else {
         out.writeLine("Error (ping needs a number): " + ReplyText::echo(text));
     }
+}
+
+void WinBoardOstrel::answerHeldPings() {
+    searchOver = true;
+    for (const std::string& line : heldPings) {
+        ping(LineText::splitFirstWord(line).second, line);
+    }
+    heldPings.clear();
 }
 
 void WinBoardOstrel::setDepth(std::string_view plies, std::string_view text) {

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ostrel/board/Board.h"
 #include "ostrel/io/LineWriter.h"
@@ -95,9 +97,10 @@ class WinBoardOstrel final : public LineHandler {
     // The game's clock for the engine's next move, from level, st and time.
     TimeRules::Clock gameClock() const;
     // What a line that comes while the deep search thinks does first. Handled at once (true):
-    // in analysis ".", "hint" and "ping"; "?" moves now. Lines that leave the search as it is
-    // (post, time, level, ...) are then handled as ever while it thinks, "ping" once it has
-    // moved; any other line ends it without its move first.
+    // in analysis ".", "hint" and "ping"; "?" moves now; in a game search "ping" is held and
+    // answered after the move while reading goes on. Lines that leave the search as it is
+    // (post, time, level, ...) are then handled as ever while it thinks, a line that is no
+    // command once it has moved; any other line ends it without its move first.
     bool whileSearching(std::string_view text);
     // Ends the deep search, its move or analysis unused.
     void abandonSearch();
@@ -119,6 +122,9 @@ class WinBoardOstrel final : public LineHandler {
     void setUp(const FenReader::Result& position, std::string_view fen = {});
     // Answers "ping N" with "pong N"; `text` is the whole line, quoted when N is no number.
     void ping(std::string_view number, std::string_view text);
+    // Once the deep search has moved (or been abandoned): answers the pings that came
+    // meanwhile, in their order, and marks the search over.
+    void answerHeldPings();
     // "sd N" after the handshake: the following searches of the game go min(N, 4) plies deep;
     // `text` is quoted when N is no whole number of 1 or more.
     void setDepth(std::string_view plies, std::string_view text);
@@ -181,6 +187,10 @@ class WinBoardOstrel final : public LineHandler {
     std::optional<std::int64_t> ownTime;
     // The FEN's half-move clock of the game's start, for the fifty-move rule.
     int halfmoveClock = 0;
+    // The "ping" lines that came while the deep search thought on the engine's move, answered
+    // after it; and whether that search is over, its move played or abandoned.
+    std::vector<std::string> heldPings;
+    bool searchOver = true;
     // Last, so that it goes first: its thread is stopped before anything it uses goes.
     DeepSession deep;
 };
