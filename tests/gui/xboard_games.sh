@@ -71,7 +71,7 @@ run_xboard() {
         HOME="$d/home" TMPDIR="$d/tmp" timeout -k 10 "$limit" "$XBOARD" -xexit \
             -xpopup -saveSettingsOnExit false \
             -fcp "perl $here/engine_wrapper.pl $d/engine-status.txt $ENGINE" -fn "$OURS" \
-            -scp "$opponent" -secondComputerString "" \
+            -scp "$opponent" -secondComputerString "" -reuseSecond false \
             -matchGames "$games" -matchPause 1000 -inc 0 -xponder -autoCallFlag true \
             -saveGameFile "$d/games.pgn" -debugMode true -nameOfDebugFile "$d/debug.txt" \
             -soundProgram "" -soundMove "" "$@" >"$d/xboard.log" 2>&1
@@ -87,6 +87,9 @@ echo "opponents: $FAIRYMAX $HOICHESS $PHALANX; pychess for $PYTHON"
 echo "work folder: $WORK"
 
 # fairymax crashes now and then on "computer", hence the empty computer string.
+# The opponent is started afresh for every game (-reuseSecond false): hoichess, after claiming a
+# draw by repetition, was once seen to answer no ping, and xboard then waited for it until the
+# time limit.
 # The limits leave room for a loaded machine: a game's clocks give at most 40 s.
 run_xboard match "$FAIRYMAX" 2 240 -tc 0:30
 jobs_list=(match)
