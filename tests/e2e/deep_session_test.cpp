@@ -133,6 +133,34 @@ TEST(DeepSession, TheTableIsMadeWhenItsSizeIsSet) {
     uci.finish();
 }
 
+// Choosing the deep search makes its table (16 MiB by default) at once, before the engine says
+// it is ready, not on the clock of its first move.
+TEST(DeepSession, ChoosingItMakesItsTable) {
+    struct Case {
+        std::vector<std::string> hello;
+        std::string helloDone;
+        std::string choose;
+        std::string ready;
+        std::string readyDone;
+    };
+    for (const Case& c :
+         {Case{{"uci"}, "uciok", "setoption name Search value deep", "isready", "readyok"},
+          Case{{"xboard", "protover 2", "ping 1"},
+               "pong 1",
+               "option Search=deep",
+               "ping 2",
+               "pong 2"}}) {
+        SCOPED_TRACE(c.choose);
+        TalkingEngine engine({}, c.hello, c.helloDone);
+        const long before = memoryKiB(engine.pid(), "VmRSS");
+        engine.send(c.choose);
+        engine.send(c.ready);
+        engine.waitFor(c.readyDone);
+        EXPECT_GT(memoryKiB(engine.pid(), "VmRSS") - before, 12L * 1024);
+        engine.finish();
+    }
+}
+
 TEST(DeepSession, ADepthBeyondFourPliesIsSearchedDeep) {
     UciEngine uci;
     uci.send("position startpos");

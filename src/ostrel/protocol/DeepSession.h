@@ -24,7 +24,8 @@ class DeepSession final {
 
     // Whether the deep search plays the game's moves.
     bool isChosen() const { return chosen; }
-    void choose(bool deep) { chosen = deep; }
+    // Chooses the deep search (true) or the engine's own; the deep search makes its table now.
+    void choose(bool deepSearch);
     // The choice a value of the option names: true for "deep", false for "classic", none for
     // any other text.
     static std::optional<bool> readChoice(std::string_view value);

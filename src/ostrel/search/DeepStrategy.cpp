@@ -49,6 +49,12 @@ void DeepStrategy::setMemory(std::size_t mib) {
     }
 }
 
+void DeepStrategy::prepare() {
+    if (!deep) {
+        deep = std::make_unique<DeepSearch>(tableMiB);
+    }
+}
+
 void DeepStrategy::newGame() {
     if (deep) {
         deep->clear();
@@ -56,9 +62,7 @@ void DeepStrategy::newGame() {
 }
 
 SearchResult DeepStrategy::search(const Board& board, const SearchRequest& request) {
-    if (!deep) {
-        deep = std::make_unique<DeepSearch>(tableMiB);
-    }
+    prepare();
     DeepSearch::Limits limits;
     limits.depth = std::clamp(request.depth, 1, DeepSearch::MAX_DEPTH);
     limits.nodes = request.nodes;

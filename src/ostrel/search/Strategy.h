@@ -31,6 +31,9 @@ class Strategy {
     // The memory the strategy's tables may take, in MiB (UCI's Hash, xboard's memory); nothing
     // for a strategy without tables.
     virtual void setMemory(std::size_t /*mib*/) {}
+    // The strategy is to play: it makes its tables now, outside any search's clock. Nothing for
+    // a strategy without tables.
+    virtual void prepare() {}
 
     // Where the searches report their progress, and whether they do ("post", "nopost").
     void setThinkingOutput(ThinkingOutput* output) { thinkingOutput = output; }
