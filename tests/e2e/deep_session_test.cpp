@@ -116,6 +116,11 @@ TEST(DeepSession, LinesThatChangeNothingLeaveItThinking) {
     uci.send("foo bar");
     uci.waitFor("info string unknown command: foo bar");
     uci.waitFor("info depth ");
+    // An option the engine does not have, and a setoption that names none.
+    uci.send("setoption name Ponder value true");
+    uci.send("setoption Hash 64");
+    uci.waitFor("info string setoption takes name");
+    uci.waitFor("info depth ");
     uci.send("stop");
     const std::vector<std::string> lines = uci.waitFor("bestmove");
     EXPECT_EQ(count(lines, "bestmove "), 1U);

@@ -67,7 +67,7 @@ bool UciOstrel::process(std::string_view line) {
     const std::vector<std::string_view> words = LineText::words(text);
     const std::string_view command = words.front();
     const Words args = Words(words).subspan(1);
-    if (deep.thread().busy() && whileSearching(command)) {
+    if (deep.thread().busy() && whileSearching(command, args)) {
         return true;
     }
     if (command == "position") {
@@ -413,15 +413,17 @@ void UciOstrel::goDeep(const Board& root, const GoRequest& request) {
     }
 }
 
-bool UciOstrel::whileSearching(std::string_view command) {
+bool UciOstrel::whileSearching(std::string_view command, Words args) {
     if (command == "isready" && !deep.thread().finished()) {
         out.writeLine("readyok");
         return true;
     }
-    // Lines that change nothing ("debug", "register", a line that is no command) are answered
-    // and leave the search thinking.
+    // Lines that change nothing ("debug", "register", a line that is no command, an option the
+    // engine does not have) are answered and leave the search thinking.
+    const bool setsDeepOption = command == "setoption" && args.size() >= 2 && args[0] == "name" &&
+                                (args[1] == DeepSession::OPTION || args[1] == "Hash");
     const bool changesSomething = isOneOf(command, BARE_COMMANDS) || command == "position" ||
-                                  command == "go" || command == "setoption";
+                                  command == "go" || setsDeepOption;
     if (!changesSomething) {
         return false;
     }

@@ -85,8 +85,10 @@ class UciOstrel final : public LineHandler {
     // or holds the latter for "stop".
     void goDeep(const Board& root, const GoRequest& request);
     // What a line that comes while the deep search thinks does first: "isready" is answered
-    // at once (true: nothing else to do); any other line stops the search first.
-    bool whileSearching(std::string_view command);
+    // at once (true: nothing else to do); a line that needs the search over (position, go,
+    // setoption of Search or Hash, and the bare commands) stops it first; any other line is
+    // then handled while it thinks on.
+    bool whileSearching(std::string_view command, Words args);
 
     // Searches the board and writes the "info" line and the "bestmove" line, or holds the
     // latter for "stop". Every "go" gets one "bestmove" line: "bestmove 0000" when there is no
