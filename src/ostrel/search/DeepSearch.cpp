@@ -524,7 +524,7 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
     double bestValue = -INFINITE_VALUE;
     if (!inCheck) {
         bestValue = evaluate(board);
-        if (bestValue >= beta || ply >= MAX_PLY) {
+        if (bestValue >= beta) {
             return bestValue;
         }
         alpha = std::max(alpha, bestValue);
