@@ -333,14 +333,13 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
     Frame& f = frames->plies[static_cast<std::size_t>(ply)];
     f.line.length = 0;
     const std::size_t here = gameKeys + static_cast<std::size_t>(ply);
-    const bool inCheck = FullRules::inCheck(board);
     // Draws by the rules: a repeated position, or fifty moves without a capture or pawn move
     // (unless the last of them mates).
     if (repeats(ply)) {
         ++nodes;
         return 0;
     }
-    if (frames->clocks[here] >= 100 && !(inCheck && !rules.hasLegalMove(board))) {
+    if (frames->clocks[here] >= 100 && !(FullRules::inCheck(board) && !rules.hasLegalMove(board))) {
         ++nodes;
         return 0;
     }
@@ -356,6 +355,8 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
     if (mustStop()) {
         return 0;
     }
+    // Tested only past the horizon branch above: the quiescence search tests it for itself.
+    const bool inCheck = FullRules::inCheck(board);
     selectiveDepth = std::max(selectiveDepth, ply);
     const bool pvNode = beta > above(alpha);
 
