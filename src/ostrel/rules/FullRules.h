@@ -99,8 +99,7 @@ class FullRules::Expander {
     static constexpr bool CAPTURES_ONLY = Captures;
 
     Expander(const Board& board, Visitor& visitor)
-        : board(board),
-          visitor(visitor),
+        : visitor(visitor),
           ownPawn(Figure::code(board.sideToMove(), PieceKind::PAWN)),
           lastRow(homeRow(~board.sideToMove())) {}
 
@@ -120,7 +119,6 @@ class FullRules::Expander {
     }
 
   private:
-    const Board& board;
     Visitor& visitor;
     int ownPawn;
     int lastRow;
