@@ -1,6 +1,7 @@
 #include "ostrel/protocol/SearchThread.h"
 
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace ostrel {
@@ -13,14 +14,20 @@ void SearchThread::start(std::function<void()> search) {
     abandoning.store(false, std::memory_order_relaxed);
     done.store(false, std::memory_order_relaxed);
     failure = nullptr;
-    thread = std::thread([this, search = std::move(search)] {
-        try {
-            search();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.store(true, std::memory_order_release);
-    });
+    try {
+        thread = std::thread([this, search] {
+            try {
+                search();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        // A platform without threads searches on the driver's own: the lines that come
+        // meanwhile wait, as with the four-ply search.
+        search();
+    }
 }
 
 SearchThread::~SearchThread() {

@@ -19,7 +19,8 @@ class SearchThread final {
     ~SearchThread();
 
     // Runs `search` on the thread, with the stop flag cleared. A search started before must be
-    // over: waited for or stopped.
+    // over: waited for or stopped. Where no thread can be made, `search` runs here before
+    // start() returns, and what it throws goes to the caller.
     void start(std::function<void()> search);
 
     // Whether a search was started and has not been waited for.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <system_error>
 #include <vector>
 
 #include "ostrel/Version.h"
@@ -404,13 +403,7 @@ void UciOstrel::goDeep(const Board& root, const GoRequest& request) {
             out.writeLine(best);
         }
     };
-    try {
-        deep.thread().start(work);
-    } catch (const std::system_error&) {
-        // A platform without threads searches on the driver's own: the lines that come
-        // meanwhile wait, as with the four-ply search.
-        work();
-    }
+    deep.thread().start(work);
 }
 
 bool UciOstrel::whileSearching(std::string_view command, Words args) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -335,13 +334,7 @@ void WinBoardOstrel::startDeep(bool forAnalysis) {
         }
         answerHeldPings();
     };
-    try {
-        deep.thread().start(work);
-    } catch (const std::system_error&) {
-        // A platform without threads searches on the driver's own: the lines that come
-        // meanwhile wait, as with the four-ply search.
-        work();
-    }
+    deep.thread().start(work);
 }
 
 TimeRules::Clock WinBoardOstrel::gameClock() const {
