@@ -1,5 +1,12 @@
-# Runs the bench and compares its node total with the recorded signature.
-execute_process(COMMAND ${BENCH} OUTPUT_VARIABLE out RESULT_VARIABLE status)
+# Runs the bench and compares its node total with the recorded signature. With DEEP_DEPTH set
+# the bench runs the deep search to that depth and the total is the deep signature.
+set(args)
+set(what "bench signature")
+if(DEFINED DEEP_DEPTH)
+    set(args --search=deep --depth ${DEEP_DEPTH})
+    set(what "deep signature at depth ${DEEP_DEPTH}")
+endif()
+execute_process(COMMAND ${BENCH} ${args} OUTPUT_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "ostrel-bench failed (${status}):\n${out}")
 endif()
@@ -8,7 +15,7 @@ if(NOT line)
     message(FATAL_ERROR "no bench line in the output:\n${out}")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL SIGNATURE)
-    message(FATAL_ERROR "bench signature ${CMAKE_MATCH_1}, recorded ${SIGNATURE}: "
+    message(FATAL_ERROR "${what} ${CMAKE_MATCH_1}, recorded ${SIGNATURE}: "
                         "the search's node counts have changed")
 endif()
-message(STATUS "bench signature ${CMAKE_MATCH_1} matches")
+message(STATUS "${what} ${CMAKE_MATCH_1} matches")
