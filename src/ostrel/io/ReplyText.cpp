@@ -47,4 +47,8 @@ std::string ReplyText::echoCut(std::string_view text, std::size_t maxLength) {
     return escaped(text.substr(0, maxLength)) + "...";
 }
 
+std::string ReplyText::error(std::string_view reason, std::string_view quoted) {
+    return "Error (" + std::string(reason) + "): " + std::string(quoted);
+}
+
 }  // namespace ostrel

@@ -22,6 +22,10 @@ class ReplyText final {
 
     // The same, always followed by "...": for text known to go on past what was kept.
     static std::string echoCut(std::string_view text, std::size_t maxLength = MAX_ECHO);
+
+    // The line that refuses received text, "Error (REASON): QUOTED", as xboard reads it and as
+    // the failure report of either protocol begins; `quoted` is the text as echo() wrote it.
+    static std::string error(std::string_view reason, std::string_view quoted);
 };
 
 }  // namespace ostrel

@@ -106,8 +106,8 @@ void CommandLoop::reportFailure(LineHandler& handler, std::string_view kind,
                                 std::string_view message) {
     // Messages may quote received text; the report quotes it as every reply does, with room
     // for the message's own words.
-    handler.writeDiagnostic("Error (" + std::string(kind) +
-                            "): " + ReplyText::echo(message, 4 * ReplyText::MAX_ECHO));
+    handler.writeDiagnostic(
+        ReplyText::error(kind, ReplyText::echo(message, 4 * ReplyText::MAX_ECHO)));
     if (currentLine.empty()) {
         handler.writeDiagnostic("    while reading standard input");
     } else {

@@ -264,7 +264,7 @@ void WinBoardOstrel::processMove(std::string_view text) {
     // move" would be taken for a claim that the opponent's move was illegal.
     const std::optional<Move> move = Move::read(text);
     if (!move) {
-        out.writeLine("Error (unknown command): " + ReplyText::echo(text));
+        refuse("unknown command", text);
         return;
     }
     if (!board) {
@@ -469,7 +469,7 @@ void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
     if (LineText::readInteger(number)) {
         out.writeLine("pong " + std::string(number));
     } else {
-        out.writeLine("Error (ping needs a number): " + ReplyText::echo(text));
+        refuse("ping needs a number", text);
     }
 }
 
@@ -484,7 +484,7 @@ void WinBoardOstrel::answerHeldPings() {
 void WinBoardOstrel::setDepth(std::string_view plies, std::string_view text) {
     const std::optional<std::int64_t> n = LineText::readInteger(plies);
     if (!n || *n < 1) {
-        out.writeLine("Error (sd needs a whole number of 1 or more): " + ReplyText::echo(text));
+        refuse("sd needs a whole number of 1 or more", text);
         return;
     }
     // The four-ply search goes no deeper; a deeper one is the deep search's.
@@ -495,13 +495,10 @@ void WinBoardOstrel::setDepth(std::string_view plies, std::string_view text) {
 bool WinBoardOstrel::processClock(std::string_view word, std::string_view rest,
                                   std::string_view text) {
     const std::vector<std::string_view> args = LineText::words(rest);
-    auto refuse = [&](std::string_view what) {
-        out.writeLine("Error (" + std::string(what) + "): " + ReplyText::echo(text));
-    };
     if (word == "level") {
         const std::optional<Level> level = readLevel(args);
         if (!level) {
-            refuse("level needs moves, minutes[:seconds] and an increment in seconds");
+            refuse("level needs moves, minutes[:seconds] and an increment in seconds", text);
             return true;
         }
         movesPerControl = level->moves;
@@ -513,7 +510,7 @@ bool WinBoardOstrel::processClock(std::string_view word, std::string_view rest,
         const std::optional<std::int64_t> ms =
             args.size() == 1 ? milliseconds(args[0]) : std::nullopt;
         if (!ms || *ms == 0) {
-            refuse("st needs the seconds of a move");
+            refuse("st needs the seconds of a move", text);
             return true;
         }
         moveTime = *ms;
@@ -521,7 +518,7 @@ bool WinBoardOstrel::processClock(std::string_view word, std::string_view rest,
         const std::optional<std::int64_t> centiseconds =
             args.size() == 1 ? LineText::readInteger(args[0]) : std::nullopt;
         if (!centiseconds) {
-            refuse(std::string(word) + " needs the clock in centiseconds");
+            refuse(std::string(word) + " needs the clock in centiseconds", text);
             return true;
         }
         // The opponent's clock plays no part in the engine's time.
@@ -532,7 +529,7 @@ bool WinBoardOstrel::processClock(std::string_view word, std::string_view rest,
         const std::optional<std::int64_t> mib =
             args.size() == 1 ? LineText::readInteger(args[0]) : std::nullopt;
         if (!mib || *mib < 1) {
-            refuse("memory needs the MB to use");
+            refuse("memory needs the MB to use", text);
             return true;
         }
         deep.strategy().setMemory(static_cast<std::size_t>(std::min<std::int64_t>(*mib, 1 << 20)));
@@ -544,7 +541,7 @@ bool WinBoardOstrel::processClock(std::string_view word, std::string_view rest,
                                                ? std::nullopt
                                                : DeepSession::readChoice(rest.substr(equals + 1));
         if (name != DeepSession::OPTION || !choice) {
-            refuse("option Search takes classic or deep");
+            refuse("option Search takes classic or deep", text);
             return true;
         }
         deep.choose(*choice);
@@ -572,7 +569,7 @@ void WinBoardOstrel::setCommentLines(bool on) {
 void WinBoardOstrel::takeBack(std::size_t moves, std::string_view text) {
     const std::optional<Board> before = board ? history.takeBack(moves) : std::nullopt;
     if (!before) {
-        out.writeLine("Error (not enough moves to take back): " + ReplyText::echo(text));
+        refuse("not enough moves to take back", text);
         return;
     }
     // The board taken back to is a board of its own, and so has an identity number of its own.
@@ -599,8 +596,12 @@ bool WinBoardOstrel::processEdit(std::string_view text) {
         ping(rest, text);
         return true;
     }
-    out.writeLine("Error (not an edit command, \".\" ends edit mode): " + ReplyText::echo(text));
+    refuse("not an edit command, \".\" ends edit mode", text);
     return true;
+}
+
+void WinBoardOstrel::refuse(std::string_view reason, std::string_view text) {
+    out.writeLine(ReplyText::error(reason, ReplyText::echo(text)));
 }
 
 void WinBoardOstrel::writeIdentity() {
@@ -608,7 +609,7 @@ void WinBoardOstrel::writeIdentity() {
 }
 
 void WinBoardOstrel::refuseLongLine(std::string_view start, std::string_view /*firstWord*/) {
-    out.writeLine("Error (line too long): " + ReplyText::echoCut(LineText::trim(start)));
+    out.writeLine(ReplyText::error("line too long", ReplyText::echoCut(LineText::trim(start))));
 }
 
 void WinBoardOstrel::writeDiagnostic(std::string_view text) {

@@ -137,6 +137,8 @@ class WinBoardOstrel final : public LineHandler {
     void takeBack(std::size_t moves, std::string_view text);
     // A line in edit mode; false when the engine is to end.
     bool processEdit(std::string_view text);
+    // Refuses a line that changes nothing: "Error (REASON): TEXT", the text quoted.
+    void refuse(std::string_view reason, std::string_view text);
     // The identity number of the board, as a debug comment when those are on.
     void writeIdentity();
 
