@@ -71,6 +71,43 @@ TEST(WinBoardOstrel, PingIsAnsweredWithItsNumber) {
     EXPECT_EQ(d.strategy->seen.size(), 1u);
 }
 
+// "option" after the handshake sets the one option the engine declares; an option it does not
+// have, or a form that does not read, gets an Error naming what is wrong and changes nothing:
+// the four-ply search (here the scripted one) still plays.
+TEST(WinBoardOstrel, OptionRefusalsNameWhatIsWrong) {
+    struct Case {
+        std::string line;
+        std::string reason;
+    };
+    const std::string searchValues = "option Search takes classic or deep";
+    const std::string needsName = "option needs NAME=VALUE";
+    for (const Case& c :
+         {Case{"option Bogus=1", "unknown option Bogus, the one option is Search"},
+          Case{"option Bogus", "unknown option Bogus, the one option is Search"},
+          Case{"option search=deep", "unknown option search, the one option is Search"},
+          Case{"option", needsName}, Case{"option =deep", needsName},
+          Case{"option  = deep", needsName}, Case{"option Search", searchValues},
+          Case{"option Search=", searchValues}, Case{"option Search=deeper", searchValues}}) {
+        SCOPED_TRACE(c.line);
+        Driver d({"e7e5"});
+        d.send("protover 2\n");
+        EXPECT_TRUE(linesMatch(d.send(c.line + "\n"), {"Error (" + c.reason + "): " + c.line}));
+        d.send("new\n");
+        const std::vector<std::string> lines = d.send("e2e4\n");
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[2], "move e7e5");
+        EXPECT_EQ(d.strategy->seen.size(), 1u);
+    }
+    // Blanks around the name and the value are allowed; "classic" keeps the four-ply search.
+    Driver d({"e7e5"});
+    d.send("protover 2\n");
+    EXPECT_TRUE(linesMatch(d.send("option Search = classic\n"), {}));
+    d.send("new\n");
+    const std::vector<std::string> lines = d.send("e2e4\n");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "move e7e5");
+}
+
 TEST(WinBoardOstrel, SetboardSetsTheGameBoard) {
     // After 1. e4 c5 2. Nf3 d6: Black to move, White may castle only on the king's side.
     const std::string fen = "rnbqkbnr/pp2pppp/3p4/2p5/4P3/5N2/PPPP1PPP/RNBQK2R b Kkq - 0 3";

@@ -534,21 +534,36 @@ bool WinBoardOstrel::processClock(std::string_view word, std::string_view rest,
         }
         deep.strategy().setMemory(static_cast<std::size_t>(std::min<std::int64_t>(*mib, 1 << 20)));
     } else if (word == "option") {
-        // option NAME=VALUE, for the one option the engine declares.
-        const std::size_t equals = rest.find('=');
-        const std::string_view name = rest.substr(0, equals);
-        const std::optional<bool> choice = equals == std::string_view::npos
-                                               ? std::nullopt
-                                               : DeepSession::readChoice(rest.substr(equals + 1));
-        if (name != DeepSession::OPTION || !choice) {
-            refuse("option Search takes classic or deep", text);
-            return true;
-        }
-        deep.choose(*choice);
+        setOption(rest, text);
     } else {
         return false;
     }
     return true;
+}
+
+void WinBoardOstrel::setOption(std::string_view setting, std::string_view text) {
+    // NAME=VALUE, or a NAME alone (a button's); blanks around either are allowed.
+    const std::size_t equals = setting.find('=');
+    const std::string_view name = LineText::trim(setting.substr(0, equals));
+    if (name.empty()) {
+        refuse("option needs NAME=VALUE", text);
+        return;
+    }
+    if (name != DeepSession::OPTION) {
+        refuse("unknown option " + ReplyText::echo(name) + ", the one option is " +
+                   std::string(DeepSession::OPTION),
+               text);
+        return;
+    }
+    const std::optional<bool> choice =
+        equals == std::string_view::npos
+            ? std::nullopt
+            : DeepSession::readChoice(LineText::trim(setting.substr(equals + 1)));
+    if (!choice) {
+        refuse("option Search takes classic or deep", text);
+        return;
+    }
+    deep.choose(*choice);
 }
 
 void WinBoardOstrel::handshake(std::string_view version) {

@@ -106,6 +106,9 @@ class WinBoardOstrel final : public LineHandler {
     void abandonSearch();
     // level, st, time, otim, memory and option: false for any other line.
     bool processClock(std::string_view word, std::string_view rest, std::string_view text);
+    // "option NAME=VALUE" for the one option the engine declares, Search; any other option or
+    // a form that does not read is refused and changes nothing. `text` is the whole line.
+    void setOption(std::string_view setting, std::string_view text);
     // "analyze", "hint", and in analysis mode "exit" and "."; false for any other line.
     bool processAnalysis(std::string_view text);
     // Searches the board for analysis: its thinking lines, no move.
