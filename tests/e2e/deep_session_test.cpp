@@ -302,6 +302,36 @@ TEST(DeepXboard, AnalysisDeepensFollowsTheGameAndNeverMoves) {
     xboard.finish();
 }
 
+// In analysis "hint" names a move whenever the board has one, also right after a change of the
+// board, before the new analysis has reported; a board without a move gets no hint.
+TEST(DeepXboard, AnalysisHintsRightAfterAChange) {
+    struct Case {
+        std::vector<std::string> change;
+        bool hinted;
+    };
+    for (const Case& c : {Case{{"g1f3", "undo"}, true}, Case{{"e2e4"}, true},
+                          Case{{"setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}, false}}) {
+        SCOPED_TRACE(c.change.back());
+        XboardEngine xboard;
+        xboard.send("new");
+        xboard.send("analyze");
+        xboard.waitFor("3 ");
+        for (const std::string& line : c.change) {
+            xboard.send(line);
+        }
+        xboard.send("hint");
+        xboard.send("ping 2");
+        const std::vector<std::string> lines = xboard.waitFor("pong 2");
+        // The lines since the change: its identity number, thinking lines, the hint.
+        std::size_t hints = 0;
+        for (std::size_t i = lines.size(); i-- > 0 && !lines[i].starts_with("# ");) {
+            hints += lines[i].starts_with("Hint: ") ? 1 : 0;
+        }
+        EXPECT_EQ(hints, c.hinted ? 1U : 0U);
+        xboard.finish();
+    }
+}
+
 // The deep search plays when chosen, and "?" makes it move at once; "ping" is answered after
 // the move; "new" during its search abandons it.
 TEST(DeepXboard, PlaysWhenChosenAndMovesNowOnQuestionMark) {

@@ -1,5 +1,8 @@
 #include "ostrel/protocol/LatestReport.h"
 
+#include <chrono>
+#include <thread>
+
 namespace ostrel {
 
 void LatestReport::bestMoveChanged(const SearchResult& sofar) {
@@ -14,6 +17,12 @@ void LatestReport::bestMoveChanged(const SearchResult& sofar) {
 SearchResult LatestReport::latest() const {
     const std::lock_guard<std::recursive_mutex> hold(driverLock);
     return last;
+}
+
+void LatestReport::awaitMove() const {
+    while (!latest().move && thread != nullptr && !thread->finished()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 void LatestReport::clear() {

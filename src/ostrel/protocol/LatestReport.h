@@ -24,6 +24,9 @@ class LatestReport final : public ThinkingOutput {
 
     // The search so far, as last reported; an empty result before the first report.
     SearchResult latest() const;
+    // Waits, without the driver's lock, until a report names a move or the search has returned:
+    // a search just begun finishes its first depth in moments, and "hint" then names its move.
+    void awaitMove() const;
     // Forgets the last report: a new search begins.
     void clear();
 

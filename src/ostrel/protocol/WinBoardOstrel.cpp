@@ -170,6 +170,10 @@ bool WinBoardOstrel::whileSearching(std::string_view text) {
     if (analysing) {
         // Analysis is like pondering: these are answered at once, and it thinks on.
         if (text == "." || text == "hint" || word == "ping") {
+            if (text == "hint") {
+                // Right after a change of the board its search has no move yet.
+                deepReport.awaitMove();
+            }
             const std::lock_guard<std::recursive_mutex> hold(state);
             if (word == "ping") {
                 ping(rest, text);
@@ -431,10 +435,12 @@ void WinBoardOstrel::analyseAfterChange() {
 }
 
 void WinBoardOstrel::hint() {
-    // An analysis of this board has found the move already.
+    // An analysis of this board has found the move already: the running one has reported it
+    // (see awaitMove), and one that has returned has left its result.
+    const bool running = deep.thread().busy() && !deep.thread().finished();
     const SearchResult result = !analysing ? search(board.value_or(Board()), false, false)
-                                : deep.thread().busy() ? deepReport.latest()
-                                                       : analysis;
+                                : running  ? deepReport.latest()
+                                           : analysis;
     if (result.move) {
         out.writeLine("Hint: " + result.move->toText(board.value_or(Board())));
     }
