@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 #include "ostrel/board/Board.h"
@@ -38,12 +39,15 @@ class FullRules final {
     // The board after one of the moves listed here: the generator's moves are applied without
     // the tests they always pass, en passant captures in full.
     static Board apply(const Board& board, const Move& move) {
+        return isEnPassant(board, move) ? board.applyMove(move) : board.applyGenerated(move);
+    }
+    // Whether one of the moves listed here is an en passant capture: the one pawn's move that
+    // steps sideways onto an empty square.
+    static bool isEnPassant(const Board& board, const Move& move) {
         const int from = move.getFrom();
         const int to = move.getTo();
-        const bool enPassant =
-            (from - to) % Board::LEN != 0 && board.figureAt(to) == Figure::NONE &&
-            board.figureAt(from) == Figure::code(board.sideToMove(), PieceKind::PAWN);
-        return enPassant ? board.applyMove(move) : board.applyGenerated(move);
+        return (from - to) % Board::LEN != 0 && board.figureAt(to) == Figure::NONE &&
+               board.figureAt(from) == Figure::code(board.sideToMove(), PieceKind::PAWN);
     }
 
     // Whether the move that led to `after` kept its mover's king safe from attack.
@@ -148,6 +152,10 @@ bool FullRules::visitEnPassant(const Board& board, Visitor& visitor) {
         return true;
     }
     const int reached = last->getTo();
+    // Only a double step allows it, and most last moves are none.
+    if (std::abs(reached - last->getFrom()) != 2 * Board::LEN) {
+        return true;
+    }
     const int ownPawn = Figure::code(board.sideToMove(), PieceKind::PAWN);
     const int behind = reached + Board::LEN * forward(board.sideToMove());
     for (const int side : {-1, 1}) {

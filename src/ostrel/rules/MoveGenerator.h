@@ -258,9 +258,13 @@ inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int 
 
 template <class Sink>
 inline bool MoveGenerator::addKnightMoves(const Generation& g, Sink& sink, int start) {
+    const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
+    // Most knights take nothing, which one test of their reach tells.
+    if (capturesOnly<Sink>() && (AttackTables::knight(start) & allowed) == 0) {
+        return true;
+    }
     const generator_detail::Steps& steps =
         generator_detail::TABLES.knight[static_cast<std::size_t>(start)];
-    const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
     for (std::size_t k = 0; k < steps.length; ++k) {
         const int target = steps.squares[k];
         if ((allowed & squareBit(target)) != 0 && !sink.move(start, target, Move::NO_CASTLING)) {
@@ -272,9 +276,12 @@ inline bool MoveGenerator::addKnightMoves(const Generation& g, Sink& sink, int s
 
 template <class Sink>
 bool MoveGenerator::addKingMoves(const Generation& g, Sink& sink, int start) {
+    const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
+    if (capturesOnly<Sink>() && (AttackTables::king(start) & allowed) == 0) {
+        return true;
+    }
     const generator_detail::Steps& steps =
         generator_detail::TABLES.king[static_cast<std::size_t>(start)];
-    const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
     for (std::size_t k = 0; k < steps.length; ++k) {
         const int target = steps.squares[k];
         if ((allowed & squareBit(target)) != 0 && !sink.move(start, target, Move::NO_CASTLING)) {
@@ -299,6 +306,11 @@ inline bool MoveGenerator::addPawnMoves(const Generation& g, Sink& sink, int sta
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
     // Of the straight steps only a promotion is wanted when only captures are.
     const bool promotes = p.push / Board::LEN == homeRow(~g.own);
+    // A pawn short of its last row that reaches no enemy piece takes nothing.
+    if (capturesOnly<Sink>() && !promotes &&
+        (AttackTables::pawn(g.own, start) & g.enemyPieces) == 0) {
+        return true;
+    }
     if ((occupied & squareBit(p.push)) == 0 && (!capturesOnly<Sink>() || promotes)) {
         if (!sink.move(start, p.push, Move::NO_CASTLING)) {
             return false;
