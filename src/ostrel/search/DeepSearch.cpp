@@ -1,6 +1,7 @@
 #include "ostrel/search/DeepSearch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -34,13 +35,41 @@ int orderValue(int figure) {
     return value > 100 ? 20 : value;
 }
 
-// The smallest window above `value`: a search in it tells whether a move does better.
+// The next double after `value` towards +infinity, or towards -infinity: what std::nextafter
+// gives for the finite values of a search, without its call.
+double nextUp(double value) {
+    if (value == 0) {
+        return std::numeric_limits<double>::denorm_min();
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return std::bit_cast<double>(value > 0 ? bits + 1 : bits - 1);
+}
+double nextDown(double value) {
+    return -nextUp(-value);
+}
+
+// The smallest window above `value`: a search in it tells whether a move does better. The
+// values searched lie within the infinite bounds, which stay as they are.
 double above(double value) {
-    return std::nextafter(value, INFINITE_VALUE);
+    return value < INFINITE_VALUE   ? nextUp(value)
+           : value > INFINITE_VALUE ? nextDown(value)
+                                    : value;
 }
 double below(double value) {
-    return std::nextafter(value, -INFINITE_VALUE);
+    return value > -INFINITE_VALUE   ? nextDown(value)
+           : value < -INFINITE_VALUE ? nextUp(value)
+                                     : value;
 }
+
+// The place of each promotion letter in FullRules::PROMOTIONS plus 1, and 0 for none.
+constexpr std::array<std::uint8_t, 128> PROMOTION_CODES = [] {
+    std::array<std::uint8_t, 128> codes{};
+    for (std::size_t i = 0; i < FullRules::PROMOTIONS.size(); ++i) {
+        codes[static_cast<std::size_t>(FullRules::PROMOTIONS[i])] =
+            static_cast<std::uint8_t>(i + 1);
+    }
+    return codes;
+}();
 
 // Mate values are stored in the table as distances from the node, not from the root.
 double toTable(double value, int ply) {
@@ -118,12 +147,9 @@ void DeepSearch::clear() {
 }
 
 std::uint16_t DeepSearch::code(const Move& move) {
-    int promotion = 0;
-    for (std::size_t i = 0; i < FullRules::PROMOTIONS.size(); ++i) {
-        if (move.getPromotion() == FullRules::PROMOTIONS[i]) {
-            promotion = static_cast<int>(i) + 1;
-        }
-    }
+    // Letters outside the table are no promotion of these rules.
+    const auto letter = static_cast<unsigned char>(move.getPromotion());
+    const int promotion = letter < PROMOTION_CODES.size() ? PROMOTION_CODES[letter] : 0;
     return static_cast<std::uint16_t>(move.getFrom() | move.getTo() << 6 |
                                       (move.getCastling() != Move::NO_CASTLING ? 1 << 12 : 0) |
                                       promotion << 13);
@@ -536,7 +562,7 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
     f.count = 0;
     auto collect = [&](const Move& m) {
         const int victim = board.figureAt(m.getTo());
-        const bool capture = victim != Figure::NONE || board.takesEnPassant(m);
+        const bool capture = victim != Figure::NONE || FullRules::isEnPassant(board, m);
         if (inCheck || m.getPromotion() == 0 || m.getPromotion() == 'q') {
             f.moves[f.count] = code(m);
             f.scores[f.count] =
