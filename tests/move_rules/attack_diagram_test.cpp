@@ -4,9 +4,11 @@
 #include <array>
 #include <bit>
 #include <numeric>
+#include <random>
 #include <string>
 
 #include "move_rules/Reference.h"
+#include "ostrel/board/AttackTables.h"
 #include "ostrel/rules/AttackDiagramBuilder.h"
 #include "ostrel/rules/Attacks.h"
 #include "ostrel/rules/MoveGenerator.h"
@@ -273,6 +275,48 @@ TEST(AttacksAgainstReference, ReachAfterAMoveReadFromTheSetsBefore) {
                     << Position::positionToString(sq) << " after " << m.toString() << "\n"
                     << s.origin << "\n"
                     << s.board.toString();
+            }
+        }
+    }
+}
+
+// A slider's reach from a square with each ray's square count, and what a slider that reaches
+// the square loses when it fills (the count of the square's ray away from it), against the slow
+// ray walk on random occupancies of every density. A ray counted under the wrong direction
+// shows as a wrong loss for some viewer.
+TEST(AttackTables, RayCountsTellWhatASliderLosesWhenASquareItReachesFills) {
+    using Walk = Bitboard (*)(int, Bitboard);
+    using Lookup = AttackTables::Reach (*)(int, Bitboard);
+    struct Kind {
+        const char* name;
+        Walk walk;
+        Lookup reach;
+    };
+    const std::array<Kind, 2> kinds{
+        {{"rook", AttackTables::slowRook, AttackTables::rookReach},
+         {"bishop", AttackTables::slowBishop, AttackTables::bishopReach}}};
+    std::mt19937_64 rng(9001);
+    for (int trial = 0; trial < 400; ++trial) {
+        // Sparse to dense: the AND of up to three random words.
+        Bitboard occupied = rng();
+        for (int k = 0; k < trial % 3; ++k) {
+            occupied &= rng();
+        }
+        for (const Kind& kind : kinds) {
+            for (int sq = 0; sq < 64; ++sq) {
+                const Bitboard without = occupied & ~squareBit(sq);
+                const AttackTables::Reach reach = kind.reach(sq, without);
+                ASSERT_EQ(reach.attacks, kind.walk(sq, without)) << kind.name << " " << sq;
+                ASSERT_EQ(AttackTables::raysTotal(reach.rays), std::popcount(reach.attacks))
+                    << kind.name << " " << sq;
+                for (Bitboard v = reach.attacks; v != 0; v &= v - 1) {
+                    const int viewer = std::countr_zero(v);
+                    const int loss = std::popcount(kind.walk(viewer, without)) -
+                                     std::popcount(kind.walk(viewer, without | squareBit(sq)));
+                    ASSERT_EQ(AttackTables::raysBeyond(reach.rays, sq, viewer), loss)
+                        << kind.name << " on " << viewer << " through " << sq << " occupancy "
+                        << occupied;
+                }
             }
         }
     }

@@ -86,6 +86,18 @@ constexpr AttackTables::StepTables makeStepTables() {
                 passed |= squareBit(target);
             }
         }
+        // A viewer behind sq along a kind's direction looks on along that direction.
+        auto beyond = [&](const std::array<int, 4>& rows, const std::array<int, 4>& columns) {
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                for (int viewer = stepFrom(sq, -rows[k], -columns[k]); viewer >= 0;
+                     viewer = stepFrom(viewer, -rows[k], -columns[k])) {
+                    t.beyondShift[i][static_cast<std::size_t>(viewer)] =
+                        static_cast<std::uint8_t>(8 * k);
+                }
+            }
+        };
+        beyond(Figure::dxRook, Figure::dyRook);
+        beyond(Figure::dxBishop, Figure::dyBishop);
         // Kings, pawns and knights reach the same squares whatever the occupancy.
         for (const Color color : {Color::WHITE, Color::BLACK}) {
             auto reach = [&](PieceKind kind) -> std::uint8_t& {
@@ -203,7 +215,8 @@ constexpr RaySubsets raySubsets(int sq, int rows, int columns) {
 // pointers take the compilation from about 10 s to under 3 s with GCC.
 template <int CountBits>
 constexpr void fillSquare(const SliderKind& kind, int sq, const AttackTables::Magic& m,
-                          Bitboard* attackSets, std::uint8_t* squareCounts) {
+                          Bitboard* attackSets, std::uint32_t* raySets,
+                          std::uint8_t* squareCounts) {
     const RaySubsets r0 = raySubsets(sq, kind.rows[0], kind.columns[0]);
     const RaySubsets r1 = raySubsets(sq, kind.rows[1], kind.columns[1]);
     const RaySubsets r2 = raySubsets(sq, kind.rows[2], kind.columns[2]);
@@ -217,12 +230,16 @@ constexpr void fillSquare(const SliderKind& kind, int sq, const AttackTables::Ma
     const Bitboard* const reached2 = r2.attacks.data();
     const Bitboard* const reached3 = r3.attacks.data();
     for (std::size_t a = 0; a < r0.count; ++a) {
+        const auto rays0 = static_cast<std::uint32_t>(bitCount(reached0[a]));
         for (std::size_t b = 0; b < r1.count; ++b) {
             const Bitboard occupied01 = occupied0[a] | occupied1[b];
             const Bitboard reached01 = reached0[a] | reached1[b];
+            const auto rays01 = rays0 | (static_cast<std::uint32_t>(bitCount(reached1[b])) << 8);
             for (std::size_t c = 0; c < r2.count; ++c) {
                 const Bitboard occupied012 = occupied01 | occupied2[c];
                 const Bitboard reached012 = reached01 | reached2[c];
+                const auto rays012 =
+                    rays01 | (static_cast<std::uint32_t>(bitCount(reached2[c])) << 16);
                 for (std::size_t d = 0; d < r3.count; ++d) {
                     const Bitboard product = (occupied012 | occupied3[d]) * m.factor;
                     const Bitboard attacks = reached012 | reached3[d];
@@ -231,6 +248,8 @@ constexpr void fillSquare(const SliderKind& kind, int sq, const AttackTables::Ma
                         throw std::logic_error("sliding attack tables: colliding multiplier");
                     }
                     attackSets[slot] = attacks;
+                    raySets[slot] =
+                        rays012 | (static_cast<std::uint32_t>(bitCount(reached3[d])) << 24);
                     squareCounts[product >> (64 - CountBits)] =
                         static_cast<std::uint8_t>(bitCount(attacks));
                 }
@@ -246,7 +265,8 @@ constexpr void fill(const SliderKind& kind, const std::array<AttackTables::Magic
                     std::array<std::array<std::uint8_t, std::size_t{1} << CountBits>, 64>& counts) {
     for (int sq = 0; sq < 64; ++sq) {
         const auto i = static_cast<std::size_t>(sq);
-        fillSquare<CountBits>(kind, sq, magics[i], tables.attacks.data(), counts[i].data());
+        fillSquare<CountBits>(kind, sq, magics[i], tables.attacks.data(), tables.rays.data(),
+                              counts[i].data());
     }
 }
 

@@ -49,6 +49,31 @@ class AttackTables final {
     static int rookCount(int sq, Bitboard occupied);
     static int bishopCount(int sq, Bitboard occupied);
 
+    // A slider's attack set from a square under an occupancy, with how many squares each of its
+    // four rays holds: one byte a ray, in the order of the kind's directions in Figure.
+    struct Reach {
+        Bitboard attacks;
+        std::uint32_t rays;
+    };
+    static Reach rookReach(int sq, Bitboard occupied) { return reach(rookMagics, sq, occupied); }
+    static Reach bishopReach(int sq, Bitboard occupied) {
+        return reach(bishopMagics, sq, occupied);
+    }
+    // The squares of all four rays: the attack set's square count.
+    static int raysTotal(std::uint32_t rays) {
+        return static_cast<int>((rays * 0x01010101U) >> 24);
+    }
+    // The squares of the ray from sq that points away from `viewer`, a square on one of sq's
+    // rows, columns or diagonals, of the rays found from sq by the kind of slider that runs along
+    // that line. These are what a slider on `viewer` that reaches sq loses when sq fills, and
+    // gains when it empties.
+    static int raysBeyond(std::uint32_t rays, int sq, int viewer) {
+        return static_cast<int>(
+            (rays >>
+             steps.beyondShift[static_cast<std::size_t>(sq)][static_cast<std::size_t>(viewer)]) &
+            0xFFU);
+    }
+
     // The ray walk that the magic tables are built from; slow, for checking.
     static Bitboard slowRook(int sq, Bitboard occupied);
     static Bitboard slowBishop(int sq, Bitboard occupied);
@@ -80,6 +105,9 @@ class AttackTables final {
         // How many squares a king, knight or pawn of each code reaches from each square; 0
         // for the other codes.
         std::array<std::array<std::uint8_t, 64>, 13> stepReach;
+        // For a square and a square on one of its lines: the shift of the byte in a Reach's
+        // rays that counts the ray pointing away from the second; 0 off its lines.
+        std::array<std::array<std::uint8_t, 64>, 64> beyondShift;
     };
 
     struct SliderTables;
@@ -89,6 +117,7 @@ class AttackTables final {
         return m.offset + static_cast<std::size_t>(((occupied & m.mask) * m.factor) >> m.shift);
     }
     static Bitboard slider(const std::array<Magic, 64>& magics, int sq, Bitboard occupied);
+    static Reach reach(const std::array<Magic, 64>& magics, int sq, Bitboard occupied);
 
     static const StepTables steps;
     static const std::array<Magic, 64> rookMagics;
@@ -99,6 +128,8 @@ class AttackTables final {
 // Rook entries first, then bishop entries: the bishop magics' offsets start after the rooks.
 struct AttackTables::SliderTables {
     std::array<Bitboard, ROOK_ENTRIES + BISHOP_ENTRIES> attacks;
+    // Beside each attack set, the square count of each of its four rays (Reach::rays).
+    std::array<std::uint32_t, ROOK_ENTRIES + BISHOP_ENTRIES> rays;
     // The square counts of the attack sets, indexed with the same multipliers but a fixed index
     // width per kind of slider: a multiplier that tells the occupancies apart in its own top
     // bits does so in more bits too. A fixed width saves the search a load and a shift per count.
@@ -109,6 +140,12 @@ struct AttackTables::SliderTables {
 inline Bitboard AttackTables::slider(const std::array<Magic, 64>& magics, int sq,
                                      Bitboard occupied) {
     return sliders.attacks[index(magics[static_cast<std::size_t>(sq)], occupied)];
+}
+
+inline AttackTables::Reach AttackTables::reach(const std::array<Magic, 64>& magics, int sq,
+                                               Bitboard occupied) {
+    const std::size_t slot = index(magics[static_cast<std::size_t>(sq)], occupied);
+    return Reach{sliders.attacks[slot], sliders.rays[slot]};
 }
 
 inline int AttackTables::rookCount(int sq, Bitboard occupied) {

@@ -63,17 +63,6 @@ class BacktrackStrategy final : public Strategy {
     // keeps none. The value is the node's in the search, as the line's nodes were searched with
     // a window that held their values. The nodes visited are not counted.
     std::optional<Move> bestAtFrontier(const Board& node);
-    // The sliders' square counts of the node above the horizon, by slider square: rook-like and
-    // bishop-like, on its board and with the moving piece lifted off. Kept here rather than in
-    // each node, as one such node is searched at a time. The lifted counts of a square without
-    // a slider are 0, so that a capture can subtract them unread; the others are never read
-    // there.
-    struct SliderCounts {
-        std::array<std::uint8_t, 64> rook{};
-        std::array<std::uint8_t, 64> bishop{};
-        std::array<std::uint8_t, 64> rookLifted{};
-        std::array<std::uint8_t, 64> bishopLifted{};
-    };
     // The move loops of the root and of the nodes between it and the frontier.
     struct Root;
     struct Interior;
@@ -112,7 +101,6 @@ class BacktrackStrategy final : public Strategy {
     std::chrono::steady_clock::time_point started;
     Board rootBoard;
     Lines lines;
-    SliderCounts sliderCounts;
 };
 
 }  // namespace ostrel

@@ -20,7 +20,6 @@ inline double BacktrackStrategy::horizon(const Board::Successor& node, bool move
 
 BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& board, double b)
     : search(search),
-      counts(search.sliderCounts),
       board(board),
       sets(board.getSets()),
       b(b),
@@ -57,24 +56,12 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     enemyTotal = sets.stepReachOf(~own);
     for (Bitboard x = straight; x != 0; x &= x - 1) {
         const int sq = std::countr_zero(x);
-        const auto count = static_cast<std::uint8_t>(AttackTables::rookCount(sq, occupied));
-        counts.rook[static_cast<std::size_t>(sq)] = count;
-        counts.rookLifted[static_cast<std::size_t>(sq)] = count;
-        add(sq, count, ownTotal, enemyTotal);
+        add(sq, AttackTables::rookCount(sq, occupied), ownTotal, enemyTotal);
     }
     for (Bitboard x = diagonal; x != 0; x &= x - 1) {
         const int sq = std::countr_zero(x);
-        const auto count = static_cast<std::uint8_t>(AttackTables::bishopCount(sq, occupied));
-        counts.bishop[static_cast<std::size_t>(sq)] = count;
-        counts.bishopLifted[static_cast<std::size_t>(sq)] = count;
-        add(sq, count, ownTotal, enemyTotal);
+        add(sq, AttackTables::bishopCount(sq, occupied), ownTotal, enemyTotal);
     }
-}
-
-BacktrackStrategy::Frontier::~Frontier() {
-    // Squares without a slider count 0 for the next node: a few wide stores clear them all.
-    counts.rookLifted.fill(0);
-    counts.bishopLifted.fill(0);
 }
 
 void BacktrackStrategy::Frontier::liftPiece() {
@@ -82,45 +69,25 @@ void BacktrackStrategy::Frontier::liftPiece() {
     historyLifted = static_cast<std::uint8_t>(
         board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]);
     AdvancedEvaluator::setCastlingTerms(later, historyLifted);
-    // The sliders that the last piece lifted opened lines for count as on the board again.
-    for (Bitboard x = liftedStraight; x != 0; x &= x - 1) {
-        const auto sq = static_cast<std::size_t>(std::countr_zero(x));
-        counts.rookLifted[sq] = counts.rook[sq];
-    }
-    for (Bitboard x = liftedDiagonal; x != 0; x &= x - 1) {
-        const auto sq = static_cast<std::size_t>(std::countr_zero(x));
-        counts.bishopLifted[sq] = counts.bishop[sq];
-    }
     const Bitboard fromBit = squareBit(from);
     occupiedLifted = occupied ^ fromBit;
     others = ~fromBit;
-    liftedOwn = ownTotal;
-    liftedEnemy = enemyTotal;
-    // A slider's attack set changes with a square's occupancy only when it reaches the square.
-    // The empty-board rays rule out most sliders before any lookup.
-    liftedStraight = (AttackTables::rookRays(from) & straight) != 0
-                         ? AttackTables::rook(from, occupied) & straight
-                         : 0;
-    for (Bitboard x = liftedStraight; x != 0; x &= x - 1) {
-        const int sq = std::countr_zero(x);
-        const int count = AttackTables::rookCount(sq, occupiedLifted);
-        add(sq, count - counts.rook[static_cast<std::size_t>(sq)], liftedOwn, liftedEnemy);
-        counts.rookLifted[static_cast<std::size_t>(sq)] = static_cast<std::uint8_t>(count);
-    }
-    liftedDiagonal = (AttackTables::bishopRays(from) & diagonal) != 0
-                         ? AttackTables::bishop(from, occupied) & diagonal
-                         : 0;
-    for (Bitboard x = liftedDiagonal; x != 0; x &= x - 1) {
-        const int sq = std::countr_zero(x);
-        const int count = AttackTables::bishopCount(sq, occupiedLifted);
-        add(sq, count - counts.bishop[static_cast<std::size_t>(sq)], liftedOwn, liftedEnemy);
-        counts.bishopLifted[static_cast<std::size_t>(sq)] = static_cast<std::uint8_t>(count);
-    }
     movesStraight = (straight & fromBit) != 0;
     movesDiagonal = (diagonal & fromBit) != 0;
-    liftedOwn -= AttackTables::stepReach(figure, from) +
-                 (movesStraight ? counts.rook[static_cast<std::size_t>(from)] : 0) +
-                 (movesDiagonal ? counts.bishop[static_cast<std::size_t>(from)] : 0);
+    liftedOwn = ownTotal - AttackTables::stepReach(figure, from);
+    liftedEnemy = enemyTotal;
+    // The sliders that reach `from` see on past it; a slider lifted takes its own reach along.
+    // The empty-board rays rule out most sliders before any lookup.
+    if (movesStraight || (AttackTables::rookRays(from) & straight) != 0) {
+        const AttackTables::Reach reach = AttackTables::rookReach(from, occupied);
+        addBeyond(reach.attacks & straight, from, reach.rays, 1, liftedOwn, liftedEnemy);
+        liftedOwn -= movesStraight ? AttackTables::raysTotal(reach.rays) : 0;
+    }
+    if (movesDiagonal || (AttackTables::bishopRays(from) & diagonal) != 0) {
+        const AttackTables::Reach reach = AttackTables::bishopReach(from, occupied);
+        addBeyond(reach.attacks & diagonal, from, reach.rays, 1, liftedOwn, liftedEnemy);
+        liftedOwn -= movesDiagonal ? AttackTables::raysTotal(reach.rays) : 0;
+    }
     const bool pawn = figure == ownPawn;
     pawnsLifted = sets.of(ownPawn) & others;
     landsAsPawn = pawn ? ~Bitboard{0} : 0;
@@ -190,31 +157,29 @@ template <bool Shared>
 [[gnu::always_inline]] inline double BacktrackStrategy::Frontier::score(int to) const {
     const auto t = static_cast<std::size_t>(to);
     const Bitboard toBit = squareBit(to);
-    const Bitboard occupiedAfter = occupiedLifted | toBit;
     const int captured = board.figureAt(to);
-    int ownAfter = liftedOwn;
-    int enemyAfter = liftedEnemy;
-    // The sliders that reach `to` stop there now. When `to` was occupied already their counts
-    // stay, and the sums below add 0. Many to-squares lie on no line of a slider of the kind,
-    // which the empty-board rays tell before any lookup.
-    if ((AttackTables::rookRays(to) & straight & others) != 0) {
-        recount(AttackTables::rook(to, occupiedLifted) & straight & others, AttackTables::rookCount,
-                occupiedAfter, counts.rookLifted, ownAfter, enemyAfter);
+    int ownAfter = liftedOwn + AttackTables::stepReach(figure, to);
+    int enemyAfter = liftedEnemy - AttackTables::stepReach(captured, to);
+    // The reach from `to` without the piece on `from` tells what changes there: a slider moving
+    // reaches it, a slider taken loses it, and the sliders that reach an empty `to` lose the
+    // squares past it. Many to-squares lie on no line of a slider of the kind, which the
+    // empty-board rays tell before any lookup.
+    const Bitboard emptyTo = captured == Figure::NONE ? ~Bitboard{0} : 0;
+    if (movesStraight || ((AttackTables::rookRays(to) | toBit) & straight & others) != 0) {
+        const AttackTables::Reach reach = AttackTables::rookReach(to, occupiedLifted);
+        const int total = AttackTables::raysTotal(reach.rays);
+        addBeyond(reach.attacks & straight & others & emptyTo, to, reach.rays, -1, ownAfter,
+                  enemyAfter);
+        ownAfter += movesStraight ? total : 0;
+        enemyAfter -= (straight & toBit) != 0 ? total : 0;
     }
-    if ((AttackTables::bishopRays(to) & diagonal & others) != 0) {
-        recount(AttackTables::bishop(to, occupiedLifted) & diagonal & others,
-                AttackTables::bishopCount, occupiedAfter, counts.bishopLifted, ownAfter,
-                enemyAfter);
-    }
-    // A piece taken on `to` counts no more; the slider counts of a square without a slider are 0.
-    enemyAfter -=
-        AttackTables::stepReach(captured, to) + counts.rookLifted[t] + counts.bishopLifted[t];
-    ownAfter += AttackTables::stepReach(figure, to);
-    if (movesStraight) {
-        ownAfter += AttackTables::rookCount(to, occupiedAfter);
-    }
-    if (movesDiagonal) {
-        ownAfter += AttackTables::bishopCount(to, occupiedAfter);
+    if (movesDiagonal || ((AttackTables::bishopRays(to) | toBit) & diagonal & others) != 0) {
+        const AttackTables::Reach reach = AttackTables::bishopReach(to, occupiedLifted);
+        const int total = AttackTables::raysTotal(reach.rays);
+        addBeyond(reach.attacks & diagonal & others & emptyTo, to, reach.rays, -1, ownAfter,
+                  enemyAfter);
+        ownAfter += movesDiagonal ? total : 0;
+        enemyAfter -= (diagonal & toBit) != 0 ? total : 0;
     }
 
     const int material = sets.material - Figure::VALUES[static_cast<std::size_t>(captured)];

@@ -15,18 +15,20 @@ namespace ostrel {
 // node's own sets. A horizon node is the node's sets with one move made; what its score reads
 // of them changes little with the move: material, step reach, pawns and history by a term or
 // two, and the sliders' attack counts only for the sliders whose rays the move opens or closes.
-// The counts are therefore taken once for the node, once more for the sliders that saw a
-// moving piece's square, and once more at each move only for the sliders that see its
-// to-square. The centre pawns' and castling terms are found once for the node and each piece,
-// and afresh only for the moves that change them. A move that might leave the mover's king
-// attacked is judged first: a pinned piece's or a check's answer by its line, a king's move by
-// an attack test on the changed occupancy. Castlings and promotions build their horizon node.
+// The totals are therefore counted once for the node, and changed for each move by what its
+// squares change: a slider that reaches the from-square sees on past it, a slider that reaches an
+// empty to-square no longer sees past it, and in both cases by the squares of that square's ray
+// pointing away from the slider, which one lookup of the reach from that square counts for all
+// of them (AttackTables::Reach). The centre pawns' and castling terms are found once for the node
+// and each piece, and afresh only for the moves that change them. A move that might leave the
+// mover's king attacked is judged first: a pinned piece's or a check's answer by its line, a king's
+// move by an attack test on the changed occupancy. Castlings and promotions build their horizon
+// node.
 class BacktrackStrategy::Frontier {
   public:
     Frontier(BacktrackStrategy& search, const Board& board, double b);
     Frontier(const Frontier&) = delete;
     Frontier& operator=(const Frontier&) = delete;
-    ~Frontier();
 
     // What stays the same over the piece's moves.
     void piece(int from, int figure) {
@@ -91,20 +93,18 @@ class BacktrackStrategy::Frontier {
         enemyTotal += mine ? 0 : change;
     }
 
-    // Counts each of the sliders of one kind with `count` under `occupancy` and adds the change
-    // from its count in `before` to its side's total.
-    template <class Count>
-    void recount(Bitboard sliders, Count count, Bitboard occupancy,
-                 const std::array<std::uint8_t, 64>& before, int& ownTotal, int& enemyTotal) const {
-        for (; sliders != 0; sliders &= sliders - 1) {
-            const int sq = std::countr_zero(sliders);
-            add(sq, count(sq, occupancy) - before[static_cast<std::size_t>(sq)], ownTotal,
-                enemyTotal);
+    // Adds to each side's totals, for each of its sliders in `viewers`, which reach `sq`, the
+    // squares of sq's ray pointing away from it, as `rays` found from sq counts them, times
+    // `sign`: what the slider gains when sq empties (+1) or loses when it fills (-1).
+    void addBeyond(Bitboard viewers, int sq, std::uint32_t rays, int sign, int& ownTotal,
+                   int& enemyTotal) const {
+        for (; viewers != 0; viewers &= viewers - 1) {
+            const int viewer = std::countr_zero(viewers);
+            add(viewer, sign * AttackTables::raysBeyond(rays, sq, viewer), ownTotal, enemyTotal);
         }
     }
 
     BacktrackStrategy& search;
-    SliderCounts& counts;
     const Board& board;
     const PieceSets& sets;
     const double b;
@@ -170,11 +170,8 @@ class BacktrackStrategy::Frontier {
     Bitboard occupiedLifted = 0;
     // Every square but the piece's own.
     Bitboard others = 0;
-    // The sliders that saw the last piece lifted, whose lifted counts differ from their own.
-    Bitboard liftedStraight = 0;
-    Bitboard liftedDiagonal = 0;
-    // The attack totals without the piece: the counts of the sliders that saw its square
-    // changed, and its own reach taken out.
+    // The attack totals without the piece: the sliders that saw its square see on past it, and
+    // its own reach is taken out.
     int liftedOwn = 0;
     int liftedEnemy = 0;
     // The own pawns without the piece, and all squares when the piece is a pawn, else none.
