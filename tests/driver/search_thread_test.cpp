@@ -80,6 +80,57 @@ TEST(SearchThread, RefusesASecondSearchWhileOneRuns) {
     EXPECT_FALSE(thread.busy());
 }
 
+// A search that starts another as it ends (a driver handling a line held for after its move)
+// has it run next on the same thread, with the flags cleared for it: a stop asked of the first
+// does not stop the second, and the thread is busy until both have returned.
+TEST(SearchThread, ASearchStartedByTheRunningOneRunsNext) {
+    SearchThread thread;
+    std::atomic<bool> secondRuns = false;
+    std::atomic<bool> secondSawStop = true;
+    std::atomic<bool> release = false;
+    thread.start([&] {
+        while (!thread.stopFlag().load()) {
+            std::this_thread::yield();
+        }
+        thread.abandon();
+        thread.start([&] {
+            secondSawStop = thread.stopFlag().load() || thread.abandoned();
+            secondRuns = true;
+            while (!release.load()) {
+                std::this_thread::yield();
+            }
+        });
+        // Only one can be queued.
+        EXPECT_THROW(thread.start([] {}), std::logic_error);
+    });
+    thread.requestStop();
+    while (!secondRuns.load()) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(secondSawStop.load());
+    EXPECT_TRUE(thread.busy());
+    EXPECT_FALSE(thread.finished());
+    release = true;
+    thread.wait();
+    EXPECT_TRUE(thread.finished());
+    EXPECT_FALSE(thread.busy());
+}
+
+// One queued as the thread is destroyed does not run: the engine is ending.
+TEST(SearchThread, NothingQueuedRunsOnceItIsDestroyed) {
+    std::atomic<bool> queuedRan = false;
+    {
+        SearchThread thread;
+        thread.start([&] {
+            while (!thread.stopFlag().load()) {
+                std::this_thread::yield();
+            }
+            thread.start([&] { queuedRan = true; });
+        });
+    }
+    EXPECT_FALSE(queuedRan.load());
+}
+
 TEST(SearchThread, DestructorStopsTheSearch) {
     std::atomic<bool> ended = false;
     {

@@ -435,6 +435,83 @@ TEST(DeepXboard, APingDuringItsSearchLeavesTheLinesAfterItActing) {
     }
 }
 
+// A line held for after the engine's move (a move sent early, text that is no command, a
+// hint, an option) does not hold the lines after it: "?" moves now, "force", "new", "result"
+// and "quit" act at once. A line that is no command is owed the engine's move, as after a quick
+// search: the search moves now before a line that would end it without one. Every held line is
+// then handled once, after the move, in its order.
+TEST(DeepXboard, LinesHeldForItsMoveLeaveTheLinesAfterThemActing) {
+    struct Case {
+        std::string early;
+        // Sent after the early line, and after the ping that ends the case.
+        std::vector<std::string> later;
+        std::vector<std::string> afterPing;
+        // The engine's moves, and the lines starting with "Error" and "Hint" before the pong.
+        std::size_t moves;
+        std::size_t errors;
+        std::size_t hints;
+    };
+    const std::vector<Case> cases{
+        {"zz", {"?"}, {}, 1, 1, 0},
+        {"zz", {"force"}, {}, 1, 1, 0},
+        {"zz", {"new"}, {}, 1, 1, 0},
+        {"zz", {"result 1-0 {White mates}"}, {}, 1, 1, 0},
+        {"zz", {"quit"}, {}, 0, 0, 0},
+        // The early move answers the engine's, and the engine thinks on its reply.
+        {"d2d4", {"?"}, {"?"}, 2, 0, 0},
+        {"d2d4", {"force"}, {}, 1, 0, 0},
+        {"d2d4", {"new"}, {}, 1, 0, 0},
+        {"d2d4", {"quit"}, {}, 0, 0, 0},
+        {"hint", {"?"}, {}, 1, 0, 1},
+        {"option Bogus=1", {"?"}, {}, 1, 1, 0},
+        {"option Search=classic", {"?"}, {}, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.early + " then " + c.later.front());
+        XboardEngine xboard;
+        xboard.send("option Search=deep");
+        xboard.send("new");
+        xboard.send("st 30");
+        xboard.send("e2e4");
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(milliseconds(200));
+        xboard.send(c.early);
+        std::this_thread::sleep_for(milliseconds(200));
+        for (const std::string& line : c.later) {
+            xboard.send(line);
+        }
+        if (c.later.front() == "quit") {
+            const ProcessResult result = xboard.finish();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
+            EXPECT_EQ(result.exitStatus, 0);
+            continue;
+        }
+        xboard.send("ping 9");
+        for (const std::string& line : c.afterPing) {
+            xboard.send(line);
+        }
+        const std::vector<std::string> lines = xboard.waitFor("pong 9");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
+        std::size_t moves = 0;
+        std::size_t errors = 0;
+        std::size_t hints = 0;
+        for (const std::string& line : lines) {
+            moves += line.starts_with("move ") ? 1 : 0;
+            if (line.starts_with("Error") || line.starts_with("Hint")) {
+                // A held line is handled after the engine's move.
+                EXPECT_GE(moves, 1U) << line;
+                (line.starts_with("Error") ? errors : hints) += 1;
+            }
+        }
+        EXPECT_EQ(moves, c.moves);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(hints, c.hints);
+        EXPECT_EQ(count(lines, "pong 9"), 1U);
+        EXPECT_EQ(lines.back(), "pong 9");
+        xboard.finish();
+    }
+}
+
 // A clock of 40 moves in 1 second: the moves come quickly, and the refusals of bad clock lines
 // change nothing.
 TEST(DeepXboard, TheClockLimitsItsMovesAndBadClockLinesAreRefused) {

@@ -2,11 +2,19 @@
 
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace ostrel {
 
 void SearchThread::start(std::function<void()> search) {
+    const bool fromItsOwn = thread.joinable() && thread.get_id() == std::this_thread::get_id();
+    if (fromItsOwn && !queued) {
+        stopping.store(false, std::memory_order_relaxed);
+        abandoning.store(false, std::memory_order_relaxed);
+        queued = std::move(search);
+        return;
+    }
     if (thread.joinable()) {
         throw std::logic_error("a search was started while another one runs");
     }
@@ -16,11 +24,7 @@ void SearchThread::start(std::function<void()> search) {
     failure = nullptr;
     try {
         thread = std::thread([this, search] {
-            try {
-                search();
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            runAll(search);
             done.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {
@@ -30,7 +34,20 @@ void SearchThread::start(std::function<void()> search) {
     }
 }
 
+void SearchThread::runAll(std::function<void()> search) {
+    while (search) {
+        try {
+            search();
+        } catch (...) {
+            failure = std::current_exception();
+            queued = nullptr;
+        }
+        search = closing.load(std::memory_order_relaxed) ? nullptr : std::exchange(queued, nullptr);
+    }
+}
+
 SearchThread::~SearchThread() {
+    closing.store(true, std::memory_order_relaxed);
     stopping.store(true, std::memory_order_relaxed);
     if (thread.joinable()) {
         thread.join();

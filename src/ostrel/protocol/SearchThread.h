@@ -21,6 +21,10 @@ class SearchThread final {
     // Runs `search` on the thread, with the stop flag cleared. A search started before must be
     // over: waited for or stopped. Where no thread can be made, `search` runs here before
     // start() returns, and what it throws goes to the caller.
+    //
+    // Called by the running search itself, as it ends (a driver handling lines held for after
+    // its move), it queues `search` to run next on the same thread: the flags are cleared now,
+    // for the search queued, and the thread stays busy until that one has returned too.
     void start(std::function<void()> search);
 
     // Whether a search was started and has not been waited for.
@@ -32,6 +36,8 @@ class SearchThread final {
     // failure of the search is thrown here, on the waiting thread, where the driver's one
     // handler catches it; so it is by wait().
     void stop();
+    // Asks the search to end as soon as it can, without waiting for it.
+    void requestStop() { stopping.store(true, std::memory_order_relaxed); }
     // The same, and the search's result is not to be used: a search that has not yet used it
     // sees abandoned() true. A driver sets this under the lock its search takes to use the
     // result, so that the result is either used before or not at all.
@@ -44,7 +50,14 @@ class SearchThread final {
     const std::atomic<bool>& stopFlag() const { return stopping; }
 
   private:
+    // Runs `search`, and then each search it queued, until none is queued or one fails.
+    void runAll(std::function<void()> search);
+
     std::thread thread;
+    // The search queued by the running one, touched only on the thread.
+    std::function<void()> queued;
+    // Set by the destructor: nothing queued runs any more.
+    std::atomic<bool> closing = false;
     std::atomic<bool> stopping = false;
     std::atomic<bool> abandoning = false;
     std::atomic<bool> done = true;

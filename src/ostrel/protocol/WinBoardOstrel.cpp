@@ -1,7 +1,9 @@
 #include "ostrel/protocol/WinBoardOstrel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,16 @@ std::string featureLine(bool deepChosen) {
            "analyze=1 colors=0 name=0 playother=0 debug=1 memory=1 variants=\"normal\" "
            "option=\"" +
            search + "\" done=1";
+}
+
+// The lines that, while the deep search thinks about the engine's move, wait for that move and
+// are handled after it: "ping" (its answer comes after the move), "hint" (the move of the side
+// to move then), "option" and "memory" (which must not change the search running), and a line
+// that is no command (a move sent early, or text that is no move). None costs the engine its
+// move, and the lines after them are read and acted on meanwhile.
+bool waitsForTheMove(std::string_view word, std::string_view text) {
+    return word == "ping" || word == "hint" || word == "option" || word == "memory" ||
+           !isCommand(text);
 }
 
 // The lines that leave a search thinking as it is: they change what later searches are asked,
@@ -184,24 +196,10 @@ bool WinBoardOstrel::whileSearching(std::string_view text) {
         }
     } else if (text == "?") {
         // Move now: the search stops and plays the move it has.
-        deep.thread().stop();
+        moveNow();
         return true;
-    } else if (word == "ping") {
-        // The engine's move comes before the answer, which waits while the lines after it are
-        // read and acted on: "?", "quit", "force" and the like still act at once.
-        const std::lock_guard<std::recursive_mutex> hold(state);
-        if (searchOver) {
-            ping(rest, text);
-        } else {
-            heldPings.emplace_back(text);
-        }
-        return true;
-    } else if (!isCommand(text)) {
-        // The engine's move comes before a line that is no
-        // command (a move sent early, or text that is no move): that line is then handled as
-        // it would be after a quick search, and never costs the engine its move.
-        deep.thread().wait();
-        return false;
+    } else if (waitsForTheMove(word, text)) {
+        return hold(text);
     }
     if (!leavesSearchAlone(word)) {
         analysisEnded = analysing;
@@ -210,7 +208,64 @@ bool WinBoardOstrel::whileSearching(std::string_view text) {
     return false;
 }
 
+bool WinBoardOstrel::hold(std::string_view text) {
+    {
+        const std::lock_guard<std::recursive_mutex> hold(state);
+        if (!searchOver || !held.empty()) {
+            held.emplace_back(text);
+            return true;
+        }
+    }
+    // The search has played its move and its thread is ending: the line is handled as ever.
+    deep.thread().wait();
+    return false;
+}
+
+void WinBoardOstrel::handleHeldLines() {
+    searchOver = true;
+    ++searchesEnded;
+    // In their order, as if they came now; one that starts a search (a move the engine answers)
+    // leaves the rest held for after that one.
+    while (searchOver && !held.empty()) {
+        const std::string line = std::move(held.front());
+        held.pop_front();
+        processLine(line);
+    }
+}
+
+void WinBoardOstrel::moveNow() {
+    std::uint64_t ended = 0;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(state);
+        ended = searchesEnded;
+        deep.thread().requestStop();
+    }
+    // The search stopped plays its move in moments; one that it starts then for a line held
+    // (the answer to a move sent early) is not waited for.
+    for (;;) {
+        {
+            const std::lock_guard<std::recursive_mutex> hold(state);
+            if (searchesEnded != ended || deep.thread().finished()) {
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+bool WinBoardOstrel::owesAMove() {
+    const std::lock_guard<std::recursive_mutex> hold(state);
+    return std::any_of(held.begin(), held.end(),
+                       [](const std::string& line) { return !isCommand(line); });
+}
+
 void WinBoardOstrel::abandonSearch() {
+    // A line held that is no command is owed the engine's move, as it would have come after a
+    // quick search (a move sent early is the answer to it): the search moves now, and the held
+    // lines are handled, before the one that ends the search.
+    while (owesAMove() && !deep.thread().finished()) {
+        moveNow();
+    }
     {
         const std::lock_guard<std::recursive_mutex> hold(state);
         deep.thread().abandon();
@@ -336,7 +391,7 @@ void WinBoardOstrel::startDeep(bool forAnalysis) {
                 playResult(result);
             }
         }
-        answerHeldPings();
+        handleHeldLines();
     };
     deep.thread().start(work);
 }
@@ -477,14 +532,6 @@ void WinBoardOstrel::ping(std::string_view number, std::string_view text) {
     } else {
         refuse("ping needs a number", text);
     }
-}
-
-void WinBoardOstrel::answerHeldPings() {
-    searchOver = true;
-    for (const std::string& line : heldPings) {
-        ping(LineText::splitFirstWord(line).second, line);
-    }
-    heldPings.clear();
 }
 
 void WinBoardOstrel::setDepth(std::string_view plies, std::string_view text) {

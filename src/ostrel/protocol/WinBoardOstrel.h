@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,12 +99,24 @@ class WinBoardOstrel final : public LineHandler {
     // The game's clock for the engine's next move, from level, st and time.
     TimeRules::Clock gameClock() const;
     // What a line that comes while the deep search thinks does first. Handled at once (true):
-    // in analysis ".", "hint" and "ping"; "?" moves now; in a game search "ping" is held and
-    // answered after the move while reading goes on. Lines that leave the search as it is
-    // (post, time, level, ...) are then handled as ever while it thinks, a line that is no
-    // command once it has moved; any other line ends it without its move first.
+    // in analysis ".", "hint" and "ping"; "?" moves now; in a game search "ping", "hint",
+    // "option", "memory" and a line that is no command are held and handled after the move,
+    // in their order, while reading goes on. Lines that leave the search as it is (post, time,
+    // level, ...) are then handled as ever while it thinks; any other line ends it without its
+    // move first.
     bool whileSearching(std::string_view text);
-    // Ends the deep search, its move or analysis unused.
+    // Holds a line for after the engine's move (true); false when that move is made already,
+    // the search over, and the line is to be handled as ever.
+    bool hold(std::string_view text);
+    // Once the deep search has moved (or been abandoned), on its thread: marks it over and
+    // handles the lines held meanwhile.
+    void handleHeldLines();
+    // Makes the search thinking now move at once, and waits until it has.
+    void moveNow();
+    // Whether a line held is no command, and so waits for the engine's move.
+    bool owesAMove();
+    // Ends the deep search, its move or analysis unused; a held line that is owed the
+    // engine's move gets it first.
     void abandonSearch();
     // level, st, time, otim, memory and option: false for any other line.
     bool processClock(std::string_view word, std::string_view rest, std::string_view text);
@@ -125,9 +139,6 @@ class WinBoardOstrel final : public LineHandler {
     void setUp(const FenReader::Result& position, std::string_view fen = {});
     // Answers "ping N" with "pong N"; `text` is the whole line, quoted when N is no number.
     void ping(std::string_view number, std::string_view text);
-    // Once the deep search has moved (or been abandoned): answers the pings that came
-    // meanwhile, in their order, and marks the search over.
-    void answerHeldPings();
     // "sd N" after the handshake: the following searches of the game go min(N, 4) plies deep;
     // `text` is quoted when N is no whole number of 1 or more.
     void setDepth(std::string_view plies, std::string_view text);
@@ -192,10 +203,12 @@ class WinBoardOstrel final : public LineHandler {
     std::optional<std::int64_t> ownTime;
     // The FEN's half-move clock of the game's start, for the fifty-move rule.
     int halfmoveClock = 0;
-    // The "ping" lines that came while the deep search thought on the engine's move, answered
-    // after it; and whether that search is over, its move played or abandoned.
-    std::vector<std::string> heldPings;
+    // The lines that came while the deep search thought on the engine's move and wait for it
+    // (see whileSearching); whether that search is over, its move played or abandoned; and how
+    // many game and analysis searches have ended.
+    std::deque<std::string> held;
     bool searchOver = true;
+    std::uint64_t searchesEnded = 0;
     // Last, so that it goes first: its thread is stopped before anything it uses goes.
     DeepSession deep;
 };
