@@ -13,6 +13,24 @@ std::uint64_t squareKey(int figure, int sq) {
     return KEY_TABLES.squares[static_cast<std::size_t>(figure)][static_cast<std::size_t>(sq)];
 }
 
+// The rights part of the key for each castling history: the four castlings still allowed and
+// the two done.
+constexpr std::array<std::uint8_t, 256> RIGHTS = [] {
+    std::array<std::uint8_t, 256> rights{};
+    for (std::size_t h = 0; h < rights.size(); ++h) {
+        auto has = [h](std::uint8_t flag) { return (h & flag) != 0; };
+        const bool whiteKing = !has(Board::WHITE_KING_MOVED);
+        const bool blackKing = !has(Board::BLACK_KING_MOVED);
+        rights[h] = static_cast<std::uint8_t>((whiteKing && !has(Board::ROOK_H1_MOVED) ? 1 : 0) |
+                                              (whiteKing && !has(Board::ROOK_A1_MOVED) ? 2 : 0) |
+                                              (blackKing && !has(Board::ROOK_H8_MOVED) ? 4 : 0) |
+                                              (blackKing && !has(Board::ROOK_A8_MOVED) ? 8 : 0) |
+                                              (has(Board::CASTLED_WHITE) ? 16 : 0) |
+                                              (has(Board::CASTLED_BLACK) ? 32 : 0));
+    }
+    return rights;
+}();
+
 // The key's part that is not the pieces.
 std::uint64_t stateKey(const Board& board) {
     std::uint64_t key = KEY_TABLES.rights[static_cast<std::size_t>(PositionKey::rights(board))];
@@ -25,13 +43,7 @@ std::uint64_t stateKey(const Board& board) {
 }  // namespace
 
 int PositionKey::rights(const Board& board) {
-    const bool whiteKing = !board.getWhiteKingMoved();
-    const bool blackKing = !board.getBlackKingMoved();
-    return (whiteKing && !board.getRookh1Moved() ? 1 : 0) |
-           (whiteKing && !board.getRooka1Moved() ? 2 : 0) |
-           (blackKing && !board.getRookh8Moved() ? 4 : 0) |
-           (blackKing && !board.getRooka8Moved() ? 8 : 0) | (board.getCastledWhite() ? 16 : 0) |
-           (board.getCastledBlack() ? 32 : 0);
+    return RIGHTS[board.getHistoryBits()];
 }
 
 int PositionKey::enPassantFile(const Board& board) {
@@ -41,6 +53,10 @@ int PositionKey::enPassantFile(const Board& board) {
     }
     const int to = last->getTo();
     const int from = last->getFrom();
+    // Most last moves are no double step, which their squares tell at once.
+    if (std::abs(to - from) != 2 * Board::LEN) {
+        return -1;
+    }
     const Color mover = ~board.sideToMove();
     if (board.figureAt(to) != Figure::code(mover, PieceKind::PAWN) ||
         from != to - 2 * Board::LEN * forward(mover) || from / Board::LEN != pawnRow(mover)) {
@@ -64,12 +80,21 @@ std::uint64_t PositionKey::of(const Board& board) {
 
 std::uint64_t PositionKey::after(std::uint64_t key, const Board& before, const Move& move,
                                  const Board& after) {
+    const int from = move.getFrom();
+    const int to = move.getTo();
+    const bool enPassant =
+        std::abs(to % Board::LEN - from % Board::LEN) == 1 && before.takesEnPassant(move);
+    // Most moves change their own two squares alone: no castling, no pawn taken beside.
+    if (move.getCastling() == Move::NO_CASTLING && from != to && !enPassant) {
+        key ^= squareKey(before.figureAt(from), from) ^ squareKey(after.figureAt(from), from) ^
+               squareKey(before.figureAt(to), to) ^ squareKey(after.figureAt(to), to);
+        return key ^ stateKey(before) ^ stateKey(after);
+    }
     // The squares a move can change: its own two, the pawn beside taken en passant, and a
     // castling rook's two.
-    std::array<int, 5> touched{move.getFrom(), move.getTo(), -1, -1, -1};
+    std::array<int, 5> touched{from, to, -1, -1, -1};
     std::size_t count = 2;
-    if (const int from = move.getFrom(), to = move.getTo();
-        std::abs(to % Board::LEN - from % Board::LEN) == 1 && before.takesEnPassant(move)) {
+    if (enPassant) {
         touched[count++] = from / Board::LEN * Board::LEN + to % Board::LEN;
     }
     if (move.getCastling() != Move::NO_CASTLING) {
