@@ -59,8 +59,11 @@ class Attacks final {
     // in check, else its kings and the pieces pinned to its king. Any other piece's move is
     // known to leave the king unattacked.
     static Bitboard unsafeMovers(const PieceSets& sets, Color color) {
+        return unsafeMovers(sets, color, isCheckTo(sets, color));
+    }
+    // The same for a colour whose king is known to be in check or not.
+    static Bitboard unsafeMovers(const PieceSets& sets, Color color, bool inCheck) {
         // The pins are not looked for in check, where every piece counts.
-        const bool inCheck = isCheckTo(sets, color);
         return unsafeMovers(inCheck, sets.of(color, PieceKind::KING),
                             inCheck ? 0 : pinned(sets, color, kingSquare(sets, color)));
     }

@@ -54,18 +54,14 @@ class FullRules final {
     static bool isLegalAfter(const Board& after) {
         return !Attacks::isCheckTo(after.getSets(), ~after.sideToMove());
     }
-    // The own pieces whose moves may leave the own king attacked (Attacks::unsafeMovers). A
-    // move of any other piece is legal, en passant aside, which takes a second piece off the
-    // king's lines.
+    // The own pieces whose moves may leave the own king attacked (Attacks::unsafeMovers), for
+    // a side to move known to be in check or not.
     static Bitboard unsafeMovers(const Board& board, bool inCheck) {
-        const Color own = board.sideToMove();
-        const PieceSets& sets = board.getSets();
-        return Attacks::unsafeMovers(
-            inCheck, sets.of(own, PieceKind::KING),
-            inCheck ? 0 : Attacks::pinned(sets, own, Attacks::kingSquare(sets, own)));
+        return Attacks::unsafeMovers(board.getSets(), board.sideToMove(), inCheck);
     }
     // Whether a move listed here, which led from `before` to `after`, is legal, given the
-    // unsafe movers of `before`.
+    // unsafe movers of `before`. A move of any other piece is legal, en passant aside, which
+    // takes a second piece off the king's lines.
     static bool isLegal(const Board& before, const Move& move, const Board& after,
                         Bitboard unsafe) {
         const bool pawnSideways = (move.getFrom() - move.getTo()) % Board::LEN != 0 &&
