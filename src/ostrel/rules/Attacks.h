@@ -74,6 +74,19 @@ class Attacks final {
         return inCheck ? ~Bitboard{0} : kings | pins;
     }
 
+    // The squares where a move of the colour's pieces other than its king may answer a check to
+    // its king: the lone checker's square and the squares between it and the king; none in
+    // double check, all when not in check.
+    static Bitboard evasions(const PieceSets& sets, Color color) {
+        const int king = kingSquare(sets, color);
+        const Bitboard checkers = attackers(sets, ~color, king);
+        if (checkers == 0) {
+            return ~Bitboard{0};
+        }
+        const bool single = (checkers & (checkers - 1)) == 0;
+        return single ? checkers | AttackTables::between(king, std::countr_zero(checkers)) : 0;
+    }
+
     // The colour's attack total: the sum over its pieces of the squares each reaches.
     static int attackTotal(const PieceSets& sets, Color color) {
         return sets.stepReachOf(color) + sliderAttackTotal(sets, color);

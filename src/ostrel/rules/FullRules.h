@@ -54,10 +54,27 @@ class FullRules final {
     static bool isLegalAfter(const Board& after) {
         return !Attacks::isCheckTo(after.getSets(), ~after.sideToMove());
     }
-    // The own pieces whose moves may leave the own king attacked (Attacks::unsafeMovers), for
-    // a side to move known to be in check or not.
-    static Bitboard unsafeMovers(const Board& board, bool inCheck) {
-        return Attacks::unsafeMovers(board.getSets(), board.sideToMove(), inCheck);
+    // What a board tells of its moves' legality before any is made: the own pieces whose moves
+    // may leave the own king attacked (Attacks::unsafeMovers), and the squares where a move of
+    // a piece other than the king may answer a check (Attacks::evasions).
+    struct Safety {
+        Bitboard unsafe;
+        Bitboard evasions;
+        Bitboard kings;
+    };
+    static Safety safety(const Board& board, bool inCheck) {
+        const Color own = board.sideToMove();
+        const PieceSets& sets = board.getSets();
+        return {Attacks::unsafeMovers(sets, own, inCheck),
+                inCheck ? Attacks::evasions(sets, own) : ~Bitboard{0},
+                sets.of(own, PieceKind::KING)};
+    }
+    // Whether a move listed here is known to be illegal before it is made: in check, a move of
+    // a piece other than the king that neither takes a lone checker nor blocks its line. En
+    // passant is never known so, as its victim does not stand on its to-square.
+    static bool isKnownIllegal(const Board& board, const Move& move, const Safety& safety) {
+        return (safety.evasions & squareBit(move.getTo())) == 0 &&
+               (safety.kings & squareBit(move.getFrom())) == 0 && !isEnPassant(board, move);
     }
     // Whether a move listed here, which led from `before` to `after`, is legal, given the
     // unsafe movers of `before`. A move of any other piece is legal, en passant aside, which

@@ -459,7 +459,7 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
     rules.visitMoves(board, collect);
 
     const double alphaBefore = alpha;
-    const Bitboard unsafe = FullRules::unsafeMovers(board, inCheck);
+    const FullRules::Safety safety = FullRules::safety(board, inCheck);
     double bestValue = -INFINITE_VALUE;
     std::uint16_t bestCode = 0;
     int legal = 0;
@@ -469,8 +469,11 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
         f.bringBest(i);
         const std::uint16_t c = f.moves[i];
         const Move move = decode(c);
+        if (FullRules::isKnownIllegal(board, move, safety)) {
+            continue;
+        }
         const Board child = FullRules::apply(board, move);
-        if (!FullRules::isLegal(board, move, child, unsafe)) {
+        if (!FullRules::isLegal(board, move, child, safety.unsafe)) {
             continue;
         }
         ++legal;
@@ -578,7 +581,7 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
         rules.visitCaptures(board, collect);
     }
     int legal = 0;
-    const Bitboard unsafe = FullRules::unsafeMovers(board, inCheck);
+    const FullRules::Safety safety = FullRules::safety(board, inCheck);
     const double standPat = bestValue;
     for (std::size_t i = 0; i < f.count; ++i) {
         f.bringBest(i);
@@ -589,8 +592,11 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
             standPat + orderValue(board.figureAt(move.getTo())) + DELTA_MARGIN < alpha) {
             continue;
         }
+        if (FullRules::isKnownIllegal(board, move, safety)) {
+            continue;
+        }
         const Board child = FullRules::apply(board, move);
-        if (!FullRules::isLegal(board, move, child, unsafe)) {
+        if (!FullRules::isLegal(board, move, child, safety.unsafe)) {
             continue;
         }
         ++legal;
