@@ -90,10 +90,12 @@ void printUsage(std::ostream& out) {
 // The root moves' counts and the total under the whole rules.
 void countFullRules(const Board& board, int depth) {
     const ostrel::FullRules rules;
+    const ostrel::FullRules::Safety safety =
+        ostrel::FullRules::safety(board, ostrel::FullRules::inCheck(board));
     std::uint64_t total = 0;
     auto root = [&](const Move& m) {
-        const Board child = board.applyMove(m);
-        if (ostrel::FullRules::isLegalAfter(child)) {
+        const Board child = ostrel::FullRules::apply(board, m);
+        if (ostrel::FullRules::isLegal(board, m, safety)) {
             const std::uint64_t n = depth <= 1 ? 1 : rules.perft(child, depth - 1);
             std::cout << m.toText(board) << ": " << n << '\n';
             total += n;

@@ -3,9 +3,10 @@
 namespace ostrel {
 
 bool FullRules::hasLegalMove(const Board& board) const {
+    const Safety safety = FullRules::safety(board, inCheck(board));
     bool found = false;
     auto legal = [&](const Move& move) {
-        found = isLegalAfter(board.applyMove(move));
+        found = isLegal(board, move, safety);
         return !found;
     };
     visitMoves(board, legal);
@@ -13,11 +14,12 @@ bool FullRules::hasLegalMove(const Board& board) const {
 }
 
 std::optional<Move> FullRules::onlyEnPassant(const Board& board) const {
+    const Safety safety = FullRules::safety(board, inCheck(board));
     std::optional<Move> capture;
     bool other = false;
     auto legal = [&](const Move& move) {
-        if (isLegalAfter(board.applyMove(move))) {
-            if (!board.takesEnPassant(move)) {
+        if (isLegal(board, move, safety)) {
+            if (!isEnPassant(board, move)) {
                 other = true;
             } else if (!capture) {
                 capture = move;
@@ -30,11 +32,15 @@ std::optional<Move> FullRules::onlyEnPassant(const Board& board) const {
 }
 
 std::uint64_t FullRules::perft(const Board& board, int depth) const {
+    const Safety safety = FullRules::safety(board, inCheck(board));
     std::uint64_t leaves = 0;
     auto count = [&](const Move& move) {
-        const Board child = board.applyMove(move);
-        if (isLegalAfter(child)) {
-            leaves += depth <= 1 ? 1 : perft(child, depth - 1);
+        // The last ply is counted without its moves being made where their safety is known.
+        if (depth <= 1) {
+            leaves += isLegal(board, move, safety) ? 1 : 0;
+        } else if (!isKnownIllegal(board, move, safety)) {
+            const Board child = apply(board, move);
+            leaves += isLegal(board, move, child, safety.unsafe) ? perft(child, depth - 1) : 0;
         }
         return true;
     };

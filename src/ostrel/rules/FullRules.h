@@ -76,14 +76,24 @@ class FullRules final {
         return (safety.evasions & squareBit(move.getTo())) == 0 &&
                (safety.kings & squareBit(move.getFrom())) == 0 && !isEnPassant(board, move);
     }
-    // Whether a move listed here, which led from `before` to `after`, is legal, given the
-    // unsafe movers of `before`. A move of any other piece is legal, en passant aside, which
-    // takes a second piece off the king's lines.
-    static bool isLegal(const Board& before, const Move& move, const Board& after,
-                        Bitboard unsafe) {
+    // Whether a move listed here is known to be legal before it is made, given the unsafe
+    // movers of its board: a move of any other piece is, en passant aside, which takes a second
+    // piece off the king's lines.
+    static bool isKnownLegal(const Board& before, const Move& move, Bitboard unsafe) {
         const bool pawnSideways = (move.getFrom() - move.getTo()) % Board::LEN != 0 &&
                                   before.figureAt(move.getTo()) == Figure::NONE;
-        return ((unsafe & squareBit(move.getFrom())) == 0 && !pawnSideways) || isLegalAfter(after);
+        return (unsafe & squareBit(move.getFrom())) == 0 && !pawnSideways;
+    }
+    // Whether a move listed here, which led from `before` to `after`, is legal, given the
+    // unsafe movers of `before`.
+    static bool isLegal(const Board& before, const Move& move, const Board& after,
+                        Bitboard unsafe) {
+        return isKnownLegal(before, move, unsafe) || isLegalAfter(after);
+    }
+    // Whether a move listed here is legal, made only when the board's safety leaves it in doubt.
+    static bool isLegal(const Board& board, const Move& move, const Safety& safety) {
+        return !isKnownIllegal(board, move, safety) &&
+               (isKnownLegal(board, move, safety.unsafe) || isLegalAfter(apply(board, move)));
     }
     // Whether the side to move is in check.
     static bool inCheck(const Board& board) {
