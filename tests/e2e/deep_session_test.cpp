@@ -127,6 +127,55 @@ TEST(DeepSession, LinesThatChangeNothingLeaveItThinking) {
     uci.finish();
 }
 
+// "go ponder" thinks on the opponent's time without its clock running; "ponderhit" turns it
+// into a normal search under the clock the "go ponder" line gave, counted from the ponderhit.
+// One that ended by itself meanwhile (at a mate) moves at once; "ponderhit" during any other
+// search changes nothing.
+TEST(DeepSession, PonderhitGoesOnUnderTheClockFromThen) {
+    UciEngine uci;
+    uci.send("setoption name Search value deep");
+    uci.send("position startpos moves e2e4 e7e5");
+    uci.send("go ponder wtime 60000 btime 60000");
+    // Longer than the 60% of the planned 1.9 s after which no new depth would begin.
+    std::this_thread::sleep_for(milliseconds(1500));
+    uci.send("isready");
+    // The lines so far: no bestmove yet.
+    EXPECT_EQ(count(uci.waitFor("readyok"), "bestmove"), 0U);
+    auto hit = std::chrono::steady_clock::now();
+    uci.send("ponderhit");
+    std::vector<std::string> lines = uci.waitFor("bestmove ");
+    const auto thought = std::chrono::steady_clock::now() - hit;
+    EXPECT_GT(thought, milliseconds(1000));
+    // Its hard limit is three times the plan.
+    EXPECT_LT(thought, milliseconds(15000));
+    EXPECT_EQ(count(lines, "bestmove"), 1U);
+
+    // Far beyond its hard limit of about 30 ms it still ponders; it found the mate at once.
+    uci.send("position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
+    uci.send("go ponder wtime 1000 btime 1000");
+    std::this_thread::sleep_for(milliseconds(500));
+    uci.send("isready");
+    // No bestmove but the first one's.
+    EXPECT_EQ(count(uci.waitFor("readyok"), "bestmove"), 1U);
+    hit = std::chrono::steady_clock::now();
+    uci.send("ponderhit");
+    lines = uci.waitFor("bestmove ");
+    EXPECT_LT(std::chrono::steady_clock::now() - hit, milliseconds(2000));
+    EXPECT_EQ(lines.back(), "bestmove h5f7");
+
+    uci.send("position startpos");
+    uci.send("go infinite");
+    uci.waitFor("info depth 3 ");
+    uci.send("ponderhit");
+    uci.send("isready");
+    uci.waitFor("readyok");
+    uci.waitFor("info depth ");
+    uci.send("stop");
+    lines = uci.waitFor("bestmove ");
+    EXPECT_EQ(count(lines, "bestmove"), 3U);
+    uci.finish();
+}
+
 // The table is made when its size is set, before "readyok", so that the first search does not
 // spend its clock on making and touching it (a table of 1 GiB took 0.8 s).
 TEST(DeepSession, TheTableIsMadeWhenItsSizeIsSet) {

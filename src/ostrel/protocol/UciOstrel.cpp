@@ -380,10 +380,13 @@ void UciOstrel::goDeep(const Board& root, const GoRequest& request) {
             increment.value_or(0),
             static_cast<int>(std::clamp<std::int64_t>(request.movestogo.value_or(0), 0, 1000)),
             {}};
-    } else if (!request.hold && !request.depth && !request.nodes) {
+    } else if (!request.infinite && !request.depth && !request.nodes) {
         asked.clock = TimeRules::Clock{};
     }
     asked.rootMoves = request.search.rootMoves;
+    // A ponder search's clock waits for "ponderhit".
+    pondering = request.ponder;
+    asked.pondering = request.ponder ? &pondering : nullptr;
     auto work = [this, root, request, asked]() mutable {
         asked.stop = &deep.thread().stopFlag();
         asked.earlier = earlier;
@@ -395,10 +398,12 @@ void UciOstrel::goDeep(const Board& root, const GoRequest& request) {
         deepThinking.write(result);
         const std::string best =
             "bestmove " + (result.move ? result.move->toText(root) : std::string("0000"));
-        // The driver's thread touches these only once it has waited for this one.
-        if (request.hold) {
+        // Held until "stop", or while still pondering until "ponderhit"; once the pondering
+        // is over, the search went on as a normal one and its move goes now.
+        const std::lock_guard<std::mutex> hold(heldLock);
+        if (request.infinite || (request.ponder && pondering.load())) {
             heldBestMove = best;
-            heldForPonder = request.ponder;
+            heldForPonder = !request.infinite;
         } else {
             out.writeLine(best);
         }
@@ -407,26 +412,45 @@ void UciOstrel::goDeep(const Board& root, const GoRequest& request) {
 }
 
 bool UciOstrel::whileSearching(std::string_view command, Words args) {
-    if (command == "isready" && !deep.thread().finished()) {
+    if (command == "isready" && args.empty() && !deep.thread().finished()) {
         out.writeLine("readyok");
         return true;
     }
+    if (command == "ponderhit" && args.empty()) {
+        ponderHit();
+        return true;
+    }
     // Lines that change nothing ("debug", "register", a line that is no command, an option the
-    // engine does not have) are answered and leave the search thinking.
+    // engine does not have, a bare command with arguments) are answered and leave the search
+    // thinking.
     const bool setsDeepOption = command == "setoption" && args.size() >= 2 && args[0] == "name" &&
                                 (args[1] == DeepSession::OPTION || args[1] == "Hash");
-    const bool changesSomething = isOneOf(command, BARE_COMMANDS) || command == "position" ||
-                                  command == "go" || setsDeepOption;
+    const bool changesSomething = (isOneOf(command, BARE_COMMANDS) && args.empty()) ||
+                                  command == "position" || command == "go" || setsDeepOption;
     if (!changesSomething) {
         return false;
     }
-    // Any other line ends the search first: "stop" and "ponderhit" then write its bestmove,
-    // and a line that should not come during a search finds it over.
+    // Any other line ends the search first: "stop" then writes its bestmove, and a line that
+    // should not come during a search finds it over.
     deep.thread().stop();
     return false;
 }
 
+void UciOstrel::ponderHit() {
+    {
+        const std::lock_guard<std::mutex> hold(heldLock);
+        // The search pondering goes on as a normal one, its clock counted from now.
+        pondering = false;
+        if (!heldForPonder) {
+            return;
+        }
+    }
+    // It had ended already (a mate found, say): its move goes now.
+    release();
+}
+
 void UciOstrel::release() {
+    const std::lock_guard<std::mutex> hold(heldLock);
     if (heldBestMove) {
         out.writeLine(*heldBestMove);
         heldBestMove.reset();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -104,6 +106,10 @@ class UciOstrel final : public LineHandler {
     std::string search(const Board& root, const GoRequest& request);
     // Writes the line held back by "go infinite" or "go ponder", if any.
     void release();
+    // "ponderhit" while the deep search thinks: a search pondering goes on as a normal one under
+    // the clock its "go ponder" gave, counted from now; one that has ended already moves now.
+    // Any other search thinks on.
+    void ponderHit();
     // The "info string" reply to a line refused: the reason, then the line. The reason's words
     // are escaped here unless `reasonEscaped` says they already are.
     void reject(std::string_view reason, std::string_view text, bool reasonEscaped = false);
@@ -117,9 +123,13 @@ class UciOstrel final : public LineHandler {
     AdvancedMoveValidator validator;
     MoveGenerator generator;
     FullRules rules;
-    // The "bestmove" line of a search that must wait for "stop" (or, pondering, "ponderhit").
+    // The "bestmove" line of a search that must wait for "stop" (or, pondering, "ponderhit"),
+    // set by the deep search's thread under the lock.
     std::optional<std::string> heldBestMove;
     bool heldForPonder = false;
+    std::mutex heldLock;
+    // Set while the deep search ponders: its clock waits until "ponderhit" clears it.
+    std::atomic<bool> pondering = false;
     // Where the searches report, as "info" lines: the four-ply search's and the deep one's,
     // which reports on its own thread.
     ThinkingLines thinking;

@@ -178,6 +178,19 @@ std::chrono::milliseconds DeepSearch::elapsed() const {
                                                                  start);
 }
 
+bool DeepSearch::ponders() {
+    if (limits.pondering == nullptr || !limits.pondering->load(std::memory_order_relaxed)) {
+        return false;
+    }
+    clockStart = std::chrono::steady_clock::now();
+    return true;
+}
+
+std::chrono::milliseconds DeepSearch::onClock() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 clockStart);
+}
+
 bool DeepSearch::mustStop() {
     if (stopped) {
         return true;
@@ -190,7 +203,7 @@ bool DeepSearch::mustStop() {
         stopped = true;
     } else if (--untilPoll == 0) {
         untilPoll = POLL_INTERVAL;
-        stopped = stopRequested() || (limits.hard && elapsed() >= *limits.hard);
+        stopped = stopRequested() || (limits.hard && !ponders() && onClock() >= *limits.hard);
     }
     return stopped;
 }
@@ -219,6 +232,7 @@ DeepSearch::Result DeepSearch::search(const Board& root, std::span<const Board> 
                                       int rootClock, const Limits& given, Listener* listener) {
     limits = given;
     start = std::chrono::steady_clock::now();
+    clockStart = start;
     nodes = 0;
     untilPoll = POLL_INTERVAL;
     depthInProgress = 0;
@@ -272,10 +286,9 @@ DeepSearch::Result DeepSearch::search(const Board& root, std::span<const Board> 
         if (!searchRoot(root, key, depth, listener) || stopped) {
             break;
         }
-        const std::chrono::milliseconds spent = elapsed();
         // An iteration takes several times the one before: one begun after most of the planned
         // time would rarely finish.
-        if (limits.soft && (spent >= *limits.soft * 6 / 10 || f.count == 1)) {
+        if (limits.soft && !ponders() && (onClock() >= *limits.soft * 6 / 10 || f.count == 1)) {
             break;
         }
         if (isMate(best.value) && MATE - std::abs(best.value) <= depth) {

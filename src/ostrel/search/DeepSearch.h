@@ -61,6 +61,9 @@ class DeepSearch final {
         std::optional<std::chrono::milliseconds> hard;
         // Set from outside the search (by another thread) to end it as soon as possible.
         const std::atomic<bool>* stop = nullptr;
+        // Set while the engine ponders, on the opponent's time: the soft and hard limits wait,
+        // and count from the moment another thread clears it (the move pondered was played).
+        const std::atomic<bool>* pondering = nullptr;
         // The root moves to choose from; all when null.
         const MoveSet* rootMoves = nullptr;
     };
@@ -152,6 +155,10 @@ class DeepSearch final {
         return limits.stop != nullptr && limits.stop->load(std::memory_order_relaxed);
     }
     std::chrono::milliseconds elapsed() const;
+    // Whether the engine still ponders; while it does the time limits count from now.
+    bool ponders();
+    // The time counted against the limits: since the start, or since the pondering ended.
+    std::chrono::milliseconds onClock() const;
 
     FullRules rules;
     TranspositionTable table;
@@ -161,6 +168,7 @@ class DeepSearch final {
     // The search in progress.
     Limits limits;
     std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point clockStart;
     std::uint64_t nodes = 0;
     // Nodes until the next look at the clock and the stop flag.
     std::uint64_t untilPoll = 0;

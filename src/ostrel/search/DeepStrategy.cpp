@@ -67,6 +67,7 @@ SearchResult DeepStrategy::search(const Board& board, const SearchRequest& reque
     limits.depth = std::clamp(request.depth, 1, DeepSearch::MAX_DEPTH);
     limits.nodes = request.nodes;
     limits.stop = request.stop;
+    limits.pondering = request.pondering;
     if (request.rootMoves) {
         limits.rootMoves = &*request.rootMoves;
     }

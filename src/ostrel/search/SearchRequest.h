@@ -36,6 +36,9 @@ struct SearchRequest {
     std::uint64_t nodes = 0;
     // Set by the driver's thread to end the search as soon as it can.
     const std::atomic<bool>* stop = nullptr;
+    // Set while the engine ponders ("go ponder"): the clock waits until the driver's thread
+    // clears it ("ponderhit"), and counts from then.
+    const std::atomic<bool>* pondering = nullptr;
     // The game's boards before the searched one, oldest first, for the repetition rule, and the
     // moves without a capture or pawn move before the first of them (a FEN's half-move clock).
     std::span<const Board> earlier;
