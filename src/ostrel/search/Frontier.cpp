@@ -88,9 +88,6 @@ void BacktrackStrategy::Frontier::liftPiece() {
         addBeyond(reach.attacks & diagonal, from, reach.rays, 1, liftedOwn, liftedEnemy);
         liftedOwn -= movesDiagonal ? AttackTables::raysTotal(reach.rays) : 0;
     }
-    const bool pawn = figure == ownPawn;
-    pawnsLifted = sets.of(ownPawn) & others;
-    landsAsPawn = pawn ? ~Bitboard{0} : 0;
 }
 
 [[gnu::always_inline]] inline bool BacktrackStrategy::Frontier::move(int from, int to,
@@ -102,7 +99,7 @@ void BacktrackStrategy::Frontier::liftPiece() {
         if (!lifted) {
             liftPiece();
         }
-        ++search.nodesSearched;
+        ++scoredInPlace;
         value = -score<true>(to);
     }
     // The larger, as a comparison that a NaN value never passes.
@@ -188,7 +185,9 @@ template <bool Shared>
     if constexpr (Shared) {
         return AdvancedEvaluator::score(material, whiteTotal, blackTotal, later, !white);
     } else {
-        const Bitboard ownPawns = pawnsLifted | (toBit & landsAsPawn);
+        // The own pawns once the piece has moved: a pawn moves its own square along.
+        const Bitboard ownPawns =
+            figure == ownPawn ? (sets.of(ownPawn) & others) | toBit : sets.of(ownPawn);
         const Bitboard enemyPawnsAfter = enemyPawns & ~toBit;
         const auto history = static_cast<std::uint8_t>(historyLifted | board_detail::LAND_FLAGS[t]);
         return AdvancedEvaluator::score(material, white ? ownPawns : enemyPawnsAfter,
@@ -200,6 +199,7 @@ template <bool Shared>
 double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diagram, double b) {
     Frontier moves(*this, board, b);
     generator.visitMoves(board, diagram, moves);
+    nodesSearched += static_cast<std::uint64_t>(moves.scored());
     return moves.value();
 }
 

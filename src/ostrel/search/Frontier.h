@@ -63,6 +63,10 @@ class BacktrackStrategy::Frontier {
     bool move(int from, int to, int castling);
 
     double value() const { return s; }
+    // The horizon nodes scored in the move loop itself, counted apart from the search's count
+    // and added to it once: a store to a 64-bit count could change any set for the compiler,
+    // which would then read the node's sets again after each.
+    int scored() const { return scoredInPlace; }
 
   private:
     // The counts with the piece on `from` lifted off the board.
@@ -147,6 +151,8 @@ class BacktrackStrategy::Frontier {
     int ownTotal = 0;
     int enemyTotal = 0;
 
+    int scoredInPlace = 0;
+
     // The piece in hand.
     int from = 0;
     int figure = Figure::NONE;
@@ -174,9 +180,6 @@ class BacktrackStrategy::Frontier {
     // its own reach is taken out.
     int liftedOwn = 0;
     int liftedEnemy = 0;
-    // The own pawns without the piece, and all squares when the piece is a pawn, else none.
-    Bitboard pawnsLifted = 0;
-    Bitboard landsAsPawn = 0;
 };
 
 }  // namespace ostrel
