@@ -127,6 +127,24 @@ TEST(DeepSession, LinesThatChangeNothingLeaveItThinking) {
     uci.finish();
 }
 
+// "go infinite" searches until "stop" even when the line gives a clock too (GUIs send one with
+// it), far beyond the time the clock would allow a move.
+TEST(DeepSession, InfiniteIgnoresTheClockOfItsLine) {
+    UciEngine uci;
+    uci.send("position startpos");
+    uci.send("go infinite wtime 1000 btime 1000");
+    std::this_thread::sleep_for(milliseconds(500));
+    uci.send("isready");
+    const std::size_t before = uci.waitFor("readyok").size();
+    // Still thinking: a later depth is reported after it.
+    const std::vector<std::string> lines = uci.waitFor("info depth ");
+    EXPECT_GT(lines.size(), before);
+    EXPECT_EQ(count(lines, "bestmove"), 0U);
+    uci.send("stop");
+    EXPECT_EQ(count(uci.waitFor("bestmove "), "bestmove"), 1U);
+    uci.finish();
+}
+
 // "go ponder" thinks on the opponent's time without its clock running; "ponderhit" turns it
 // into a normal search under the clock the "go ponder" line gave, counted from the ponderhit.
 // One that ended by itself meanwhile (at a mate) moves at once; "ponderhit" during any other

@@ -380,8 +380,12 @@ void UciOstrel::goDeep(const Board& root, const GoRequest& request) {
             increment.value_or(0),
             static_cast<int>(std::clamp<std::int64_t>(request.movestogo.value_or(0), 0, 1000)),
             {}};
-    } else if (!request.infinite && !request.depth && !request.nodes) {
+    } else if (!request.depth && !request.nodes) {
         asked.clock = TimeRules::Clock{};
+    }
+    // "infinite" searches until "stop", whatever clock the line gives too.
+    if (request.infinite) {
+        asked.clock.reset();
     }
     asked.rootMoves = request.search.rootMoves;
     // A ponder search's clock waits for "ponderhit".
