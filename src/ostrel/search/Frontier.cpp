@@ -54,14 +54,21 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     AdvancedEvaluator::setCentreTerms(later, sets.of(Figure::WP), sets.of(Figure::BP));
     ownTotal = sets.stepReachOf(own);
     enemyTotal = sets.stepReachOf(~own);
-    for (Bitboard x = straight; x != 0; x &= x - 1) {
-        const int sq = std::countr_zero(x);
-        add(sq, AttackTables::rookCount(sq, occupied), ownTotal, enemyTotal);
+    // Each side's sliders in loops of their own: the side of a slider in square order is hard
+    // to foresee.
+    ownTotal += sliderTotal(straight & ownPieces, diagonal & ownPieces);
+    enemyTotal += sliderTotal(straight & ~ownPieces, diagonal & ~ownPieces);
+}
+
+int BacktrackStrategy::Frontier::sliderTotal(Bitboard straightOnes, Bitboard diagonalOnes) const {
+    int total = 0;
+    for (Bitboard x = straightOnes; x != 0; x &= x - 1) {
+        total += AttackTables::rookCount(std::countr_zero(x), occupied);
     }
-    for (Bitboard x = diagonal; x != 0; x &= x - 1) {
-        const int sq = std::countr_zero(x);
-        add(sq, AttackTables::bishopCount(sq, occupied), ownTotal, enemyTotal);
+    for (Bitboard x = diagonalOnes; x != 0; x &= x - 1) {
+        total += AttackTables::bishopCount(std::countr_zero(x), occupied);
     }
+    return total;
 }
 
 void BacktrackStrategy::Frontier::liftPiece() {

@@ -69,6 +69,8 @@ class BacktrackStrategy::Frontier {
     int scored() const { return scoredInPlace; }
 
   private:
+    // The square counts of the given rooks and queens, and bishops and queens, on the board.
+    int sliderTotal(Bitboard straightOnes, Bitboard diagonalOnes) const;
     // The counts with the piece on `from` lifted off the board.
     void liftPiece();
     // The horizon node's score for its side to move, after the piece has moved to `to`: with
