@@ -51,12 +51,13 @@ class AdvancedEvaluator final : public Evaluator {
     static void setCentreTerms(LaterTerms& terms, Bitboard whitePawns, Bitboard blackPawns);
     // The castling part of the later terms.
     static void setCastlingTerms(LaterTerms& terms, std::uint8_t history);
-    // The same score from the later terms of the position: the same value, bit for bit.
-    static double score(int material, int whiteTotal, int blackTotal, const LaterTerms& terms,
+    // The same score from the later terms of the position: the same value, bit for bit. The
+    // material sum comes as a double, which holds it exactly, so that a search can keep it so.
+    static double score(double material, int whiteTotal, int blackTotal, const LaterTerms& terms,
                         bool whiteToMove);
 
   private:
-    static double evaluateMaterialAndAttacks(int material, int whiteTotal, int blackTotal);
+    static double evaluateMaterialAndAttacks(double material, int whiteTotal, int blackTotal);
     static double evaluateCenterPawns(Bitboard whitePawns, Bitboard blackPawns, double s);
     static double evaluateCastling(std::uint8_t history, double s);
     // A centre pawn's term: for White or for Black.
@@ -66,7 +67,7 @@ class AdvancedEvaluator final : public Evaluator {
 inline double AdvancedEvaluator::score(int material, Bitboard whitePawns, Bitboard blackPawns,
                                        int whiteTotal, int blackTotal, std::uint8_t history,
                                        bool whiteToMove) {
-    double s = evaluateMaterialAndAttacks(material, whiteTotal, blackTotal);
+    double s = evaluateMaterialAndAttacks(static_cast<double>(material), whiteTotal, blackTotal);
     s = evaluateCenterPawns(whitePawns, blackPawns, s);
     s = evaluateCastling(history, s);
     // A change of sign only: 0.0 becomes -0.0 for Black.
@@ -95,11 +96,11 @@ inline constexpr std::array<double, RATIO_TOTALS* RATIO_TOTALS> RATIO_TERMS = ma
 
 }  // namespace evaluator_detail
 
-inline double AdvancedEvaluator::evaluateMaterialAndAttacks(int material, int whiteTotal,
+inline double AdvancedEvaluator::evaluateMaterialAndAttacks(double material, int whiteTotal,
                                                             int blackTotal) {
     // The material is kept as a sum of whole numbers, which the double holds exactly: the same
     // value as adding the piece values square by square.
-    double s = static_cast<double>(material);
+    double s = material;
     using evaluator_detail::RATIO_TOTALS;
     // One test for both: a negative total, or a black total of 0, fails it too.
     if (static_cast<unsigned>(whiteTotal | (blackTotal - 1)) < RATIO_TOTALS) [[likely]] {
@@ -169,7 +170,7 @@ inline void AdvancedEvaluator::setCastlingTerms(LaterTerms& terms, std::uint8_t 
     terms.blackCastling = evaluator_detail::BLACK_CASTLING[history];
 }
 
-inline double AdvancedEvaluator::score(int material, int whiteTotal, int blackTotal,
+inline double AdvancedEvaluator::score(double material, int whiteTotal, int blackTotal,
                                        const LaterTerms& terms, bool whiteToMove) {
     double s = evaluateMaterialAndAttacks(material, whiteTotal, blackTotal);
     // The centre terms in their order, by nested tests on the count rather than a loop: the

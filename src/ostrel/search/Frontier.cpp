@@ -30,7 +30,8 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
       ownKing(Figure::code(own, PieceKind::KING)),
       ownKings(sets.of(ownKing)),
       occupied(sets.occupied()),
-      ownPieces(board.piecesOf(own)) {
+      ownPieces(board.piecesOf(own)),
+      materialBefore(static_cast<double>(sets.material)) {
     const Bitboard queens = sets.of(Figure::WQ) | sets.of(Figure::BQ);
     straight = sets.of(Figure::WR) | sets.of(Figure::BR) | queens;
     diagonal = sets.of(Figure::WB) | sets.of(Figure::BB) | queens;
@@ -186,7 +187,8 @@ template <bool Shared>
         enemyAfter -= (diagonal & toBit) != 0 ? total : 0;
     }
 
-    const int material = sets.material - Figure::VALUES[static_cast<std::size_t>(captured)];
+    // Whole numbers far below 2^53, so the difference of the doubles is exact.
+    const double material = materialBefore - VALUES[static_cast<std::size_t>(captured)];
     const int whiteTotal = white ? ownAfter : enemyAfter;
     const int blackTotal = white ? enemyAfter : ownAfter;
     if constexpr (Shared) {
@@ -197,9 +199,10 @@ template <bool Shared>
             figure == ownPawn ? (sets.of(ownPawn) & others) | toBit : sets.of(ownPawn);
         const Bitboard enemyPawnsAfter = enemyPawns & ~toBit;
         const auto history = static_cast<std::uint8_t>(historyLifted | board_detail::LAND_FLAGS[t]);
-        return AdvancedEvaluator::score(material, white ? ownPawns : enemyPawnsAfter,
-                                        white ? enemyPawnsAfter : ownPawns, whiteTotal, blackTotal,
-                                        history, !white);
+        return AdvancedEvaluator::score(
+            sets.material - Figure::VALUES[static_cast<std::size_t>(captured)],
+            white ? ownPawns : enemyPawnsAfter, white ? enemyPawnsAfter : ownPawns, whiteTotal,
+            blackTotal, history, !white);
     }
 }
 

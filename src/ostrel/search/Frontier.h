@@ -122,6 +122,15 @@ class BacktrackStrategy::Frontier {
     Bitboard ownKings;
     Bitboard occupied;
     Bitboard ownPieces;
+    // The board's material sum, and each code's value, as doubles.
+    double materialBefore;
+    static constexpr std::array<double, Figure::COUNT> VALUES = [] {
+        std::array<double, Figure::COUNT> values{};
+        for (std::size_t f = 0; f < values.size(); ++f) {
+            values[f] = static_cast<double>(Figure::VALUES[f]);
+        }
+        return values;
+    }();
     // The rooks and queens, and the bishops and queens, of both sides.
     Bitboard straight;
     Bitboard diagonal;
