@@ -29,10 +29,18 @@ constexpr int KILLER = 1 << 23;
 constexpr int HISTORY_LIMIT = 1 << 22;
 constexpr int UNDERPROMOTION = -(1 << 20);
 
-// The material of a piece code for ordering, the king's taken as small as an attacker.
+// The material of each piece code for ordering, the king's taken as small as an attacker.
+constexpr std::array<int, Figure::COUNT> ORDER_VALUES = [] {
+    std::array<int, Figure::COUNT> values{};
+    for (std::size_t figure = 0; figure < values.size(); ++figure) {
+        const int value =
+            Figure::VALUES[figure] < 0 ? -Figure::VALUES[figure] : Figure::VALUES[figure];
+        values[figure] = value > 100 ? 20 : value;
+    }
+    return values;
+}();
 int orderValue(int figure) {
-    const int value = std::abs(Figure::VALUES[static_cast<std::size_t>(figure)]);
-    return value > 100 ? 20 : value;
+    return ORDER_VALUES[static_cast<std::size_t>(figure)];
 }
 
 // The next double after `value` towards +infinity, or towards -infinity: what std::nextafter
