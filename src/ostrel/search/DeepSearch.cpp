@@ -327,15 +327,18 @@ bool DeepSearch::searchRoot(const Board& root, std::uint64_t key, int depth, Lis
         frames->keys[gameKeys + 1] = childKey;
         frames->clocks[gameKeys + 1] = irreversible(root, child) ? 0 : frames->clocks[gameKeys] + 1;
         frames->plies[1].onLine = rootLine.length > 0 && code(rootLine.moves[0]) == f.moves[i];
-        const int extension = switches.pruning && FullRules::inCheck(child) ? 1 : 0;
+        const bool givesCheck = FullRules::inCheck(child);
+        const int extension = switches.pruning && givesCheck ? 1 : 0;
         double value;
         if (i == 0) {
-            value = -searchNode(child, childKey, depth - 1 + extension, 1, -beta, -alpha, true);
+            value = -searchNode(child, childKey, depth - 1 + extension, 1, -beta, -alpha, true,
+                                givesCheck);
         } else {
-            value =
-                -searchNode(child, childKey, depth - 1 + extension, 1, -above(alpha), -alpha, true);
+            value = -searchNode(child, childKey, depth - 1 + extension, 1, -above(alpha), -alpha,
+                                true, givesCheck);
             if (value > alpha && !stopped) {
-                value = -searchNode(child, childKey, depth - 1 + extension, 1, -beta, -alpha, true);
+                value = -searchNode(child, childKey, depth - 1 + extension, 1, -beta, -alpha, true,
+                                    givesCheck);
             }
         }
         if (stopped && depth > 1) {
@@ -376,7 +379,7 @@ bool DeepSearch::searchRoot(const Board& root, std::uint64_t key, int depth, Lis
 }
 
 double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, int ply,
-                              double alpha, double beta, bool nullAllowed) {
+                              double alpha, double beta, bool nullAllowed, bool inCheck) {
     Frame& f = frames->plies[static_cast<std::size_t>(ply)];
     f.line.length = 0;
     const std::size_t here = gameKeys + static_cast<std::size_t>(ply);
@@ -386,13 +389,13 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
         ++nodes;
         return 0;
     }
-    if (frames->clocks[here] >= 100 && !(FullRules::inCheck(board) && !rules.hasLegalMove(board))) {
+    if (frames->clocks[here] >= 100 && !(inCheck && !rules.hasLegalMove(board))) {
         ++nodes;
         return 0;
     }
     if (depth <= 0 || ply >= MAX_PLY) {
         if (switches.quiescence && ply < MAX_PLY) {
-            return quiescence(board, ply, alpha, beta);
+            return quiescence(board, ply, alpha, beta, inCheck);
         }
         ++nodes;
         selectiveDepth = std::max(selectiveDepth, ply);
@@ -402,8 +405,6 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
     if (mustStop()) {
         return 0;
     }
-    // Tested only past the horizon branch above: the quiescence search tests it for itself.
-    const bool inCheck = FullRules::inCheck(board);
     selectiveDepth = std::max(selectiveDepth, ply);
     const bool pvNode = beta > above(alpha);
 
@@ -435,8 +436,9 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
         frames->clocks[here + 1] = 0;
         frames->plies[static_cast<std::size_t>(ply) + 1].onLine = false;
         const int reduction = 2 + depth / 6;
-        const double value = -searchNode(passed, frames->keys[here + 1], depth - 1 - reduction,
-                                         ply + 1, -beta, -below(beta), false);
+        const double value =
+            -searchNode(passed, frames->keys[here + 1], depth - 1 - reduction, ply + 1, -beta,
+                        -below(beta), false, FullRules::inCheck(passed));
         if (stopped) {
             return 0;
         }
@@ -508,16 +510,18 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
         const std::uint64_t childKey = frames->keys[here + 1];
         double value;
         if (legal == 1) {
-            value = -searchNode(child, childKey, childDepth, ply + 1, -beta, -alpha, true);
+            value =
+                -searchNode(child, childKey, childDepth, ply + 1, -beta, -alpha, true, givesCheck);
         } else {
             // Late quiet moves are first searched less deep, and only searched fully when
             // they seem to do better than the best so far.
             const bool reduce = switches.pruning && depth >= 3 && legal > 3 && quiet && !inCheck &&
                                 !givesCheck && f.scores[i] < KILLER - 1;
             value = -searchNode(child, childKey, childDepth - (reduce ? 1 : 0), ply + 1,
-                                -above(alpha), -alpha, true);
+                                -above(alpha), -alpha, true, givesCheck);
             if (value > alpha && !stopped && (reduce || value < beta)) {
-                value = -searchNode(child, childKey, childDepth, ply + 1, -beta, -alpha, true);
+                value = -searchNode(child, childKey, childDepth, ply + 1, -beta, -alpha, true,
+                                    givesCheck);
             }
         }
         if (stopped) {
@@ -561,7 +565,8 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
     return bestValue;
 }
 
-double DeepSearch::quiescence(const Board& board, int ply, double alpha, double beta) {
+double DeepSearch::quiescence(const Board& board, int ply, double alpha, double beta,
+                              bool inCheck) {
     ++nodes;
     selectiveDepth = std::max(selectiveDepth, ply);
     // The deepest line ends here, in check or not: the frames hold no deeper ply.
@@ -571,7 +576,6 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
     if (mustStop()) {
         return 0;
     }
-    const bool inCheck = FullRules::inCheck(board);
     double bestValue = -INFINITE_VALUE;
     if (!inCheck) {
         bestValue = evaluate(board);
@@ -621,7 +625,7 @@ double DeepSearch::quiescence(const Board& board, int ply, double alpha, double 
             continue;
         }
         ++legal;
-        const double value = -quiescence(child, ply + 1, -beta, -alpha);
+        const double value = -quiescence(child, ply + 1, -beta, -alpha, FullRules::inCheck(child));
         if (stopped) {
             return 0;
         }

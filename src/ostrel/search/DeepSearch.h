@@ -140,9 +140,11 @@ class DeepSearch final {
     struct Frame;
     struct Frames;
 
+    // The searches of a node, told whether its side to move is in check (FullRules::inCheck),
+    // which the node above has found already.
     double searchNode(const Board& board, std::uint64_t key, int depth, int ply, double alpha,
-                      double beta, bool nullAllowed);
-    double quiescence(const Board& board, int ply, double alpha, double beta);
+                      double beta, bool nullAllowed, bool inCheck);
+    double quiescence(const Board& board, int ply, double alpha, double beta, bool inCheck);
     // The root's iteration at a depth; false when stopped before its first move was searched.
     bool searchRoot(const Board& root, std::uint64_t key, int depth, Listener* listener);
     // Whether the position at this ply repeats an earlier one within the moves since the last
