@@ -164,8 +164,9 @@ TEST(DeepSession, PonderhitGoesOnUnderTheClockFromThen) {
     std::vector<std::string> lines = uci.waitFor("bestmove ");
     const auto thought = std::chrono::steady_clock::now() - hit;
     EXPECT_GT(thought, milliseconds(1000));
-    // Its hard limit is three times the plan.
-    EXPECT_LT(thought, milliseconds(15000));
+    // Having pondered, it stops at the planned 1.9 s, not at three times that as a search that
+    // has not.
+    EXPECT_LT(thought, milliseconds(4000));
     EXPECT_EQ(count(lines, "bestmove"), 1U);
 
     // Far beyond its hard limit of about 30 ms it still ponders; it found the mate at once.

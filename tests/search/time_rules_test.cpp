@@ -31,6 +31,9 @@ TEST(TimeRules, PlansAShareAndNeverMoreThanTheClockHolds) {
         {"2 s left, 40 moves to go", {2000, 0, 40, {}}, 46, 46},
         // Little time but an increment: the increment carries the game.
         {"100 ms + 1 s", {100, 1000, 0, {}}, 21, 32},
+        // After pondering the move keeps to its share.
+        {"1 min, pondered", {60000, 0, 0, {}, true}, 1899, 1899},
+        {"1 min + 1 s, pondered", {60000, 1000, 0, {}, true}, 2649, 2649},
         {"movetime 500", {{}, 0, 0, 500}, 470, 470},
         {"movetime 10", {{}, 0, 0, 10}, 1, 1},
         // No usable clock: the fixed time of a move.

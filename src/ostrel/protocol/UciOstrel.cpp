@@ -389,6 +389,9 @@ void UciOstrel::goDeep(const Board& root, const GoRequest& request) {
     }
     asked.rootMoves = request.search.rootMoves;
     // A ponder search's clock waits for "ponderhit".
+    if (asked.clock) {
+        asked.clock->pondered = request.ponder;
+    }
     pondering = request.ponder;
     asked.pondering = request.ponder ? &pondering : nullptr;
     auto work = [this, root, request, asked]() mutable {

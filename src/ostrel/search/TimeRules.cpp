@@ -27,8 +27,9 @@ TimeRules::Plan TimeRules::plan(const Clock& clock) {
     std::int64_t hard = std::min(soft * 3, std::max<std::int64_t>(1, available / 2));
     // Short of time with nothing coming back, a move keeps to its share: what the GUI itself
     // takes for every move (some xboard versions count their move animation) would soon eat
-    // what an overrun left.
-    if (increment == 0 && remaining < LOW_TIME) {
+    // what an overrun left. A search that pondered keeps to it too: its iterations are deep
+    // already, and one begun on the opponent's time would run on to the hard limit.
+    if ((increment == 0 && remaining < LOW_TIME) || clock.pondered) {
         hard = soft;
     }
     return {soft, std::max(soft, hard)};

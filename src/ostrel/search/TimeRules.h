@@ -23,6 +23,9 @@ class TimeRules final {
         int movesToGo = 0;
         // A fixed time for this move (UCI movetime, xboard st).
         std::optional<std::int64_t> moveTime;
+        // Whether the search pondered first, on the opponent's time (UCI "go ponder"): the clock
+        // counts from the "ponderhit", and the move keeps to its share.
+        bool pondered = false;
     };
 
     struct Plan {
