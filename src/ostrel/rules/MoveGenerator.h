@@ -125,7 +125,8 @@ class MoveGenerator final {
 
     // A visitor that declares `static constexpr bool CAPTURES_ONLY = true` is handed only the
     // moves that take a piece or bring a pawn to its last row, in the same order: what a search
-    // past its horizon looks at.
+    // past its horizon looks at. Its piece() calls are made only for the pieces that may have
+    // such a move.
     template <class Sink>
     static constexpr bool capturesOnly() {
         if constexpr (requires { Sink::CAPTURES_ONLY; }) {
@@ -170,6 +171,9 @@ class MoveGenerator final {
     static bool addKingMoves(const Generation& g, Sink& sink, int start);
     template <class Sink>
     static bool addPawnMoves(const Generation& g, Sink& sink, int start);
+    // The own pieces that may take a piece or promote: every slider, each king, knight or pawn
+    // that reaches an enemy piece, and the pawns a step from their last row.
+    static Bitboard mayCapture(const Generation& g);
     static bool canCastleShort(const Generation& g, int start);
     static bool canCastleLong(const Generation& g, int start);
 
@@ -180,8 +184,10 @@ template <class Visitor>
 bool MoveGenerator::visitMoves(const Board& board, const AttackDiagram& diagram,
                                Visitor& visitor) const {
     const Generation g(board, diagram);
-    // Ascending squares of the own pieces: the list's primary order.
-    for (Bitboard own = g.ownPieces; own != 0; own &= own - 1) {
+    // Ascending squares of the own pieces: the list's primary order. A walk over the captures
+    // alone passes over the pieces known to take nothing.
+    const Bitboard walked = capturesOnly<Visitor>() ? mayCapture(g) : g.ownPieces;
+    for (Bitboard own = walked; own != 0; own &= own - 1) {
         const int sq = std::countr_zero(own);
         const int figure = board.figureAt(sq);
         visitor.piece(sq, figure);
@@ -190,6 +196,28 @@ bool MoveGenerator::visitMoves(const Board& board, const AttackDiagram& diagram,
         }
     }
     return true;
+}
+
+inline Bitboard MoveGenerator::mayCapture(const Generation& g) {
+    const PieceSets& sets = g.board.getSets();
+    Bitboard result = sets.of(g.own, PieceKind::QUEEN) | sets.of(g.own, PieceKind::ROOK) |
+                      sets.of(g.own, PieceKind::BISHOP);
+    const Bitboard pawns = sets.of(g.own, PieceKind::PAWN);
+    const Bitboard beforeLast = Bitboard{0xFF} << ((homeRow(~g.own) - forward(g.own)) * Board::LEN);
+    result |= pawns & beforeLast;
+    for (Bitboard p = pawns & ~beforeLast; p != 0; p &= p - 1) {
+        const int sq = std::countr_zero(p);
+        result |= (AttackTables::pawn(g.own, sq) & g.enemyPieces) != 0 ? squareBit(sq) : 0;
+    }
+    for (Bitboard n = sets.of(g.own, PieceKind::KNIGHT); n != 0; n &= n - 1) {
+        const int sq = std::countr_zero(n);
+        result |= (AttackTables::knight(sq) & g.enemyPieces) != 0 ? squareBit(sq) : 0;
+    }
+    for (Bitboard k = sets.of(g.own, PieceKind::KING); k != 0; k &= k - 1) {
+        const int sq = std::countr_zero(k);
+        result |= (AttackTables::king(sq) & g.enemyPieces) != 0 ? squareBit(sq) : 0;
+    }
+    return result;
 }
 
 template <class Sink>
@@ -259,10 +287,6 @@ inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int 
 template <class Sink>
 inline bool MoveGenerator::addKnightMoves(const Generation& g, Sink& sink, int start) {
     const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
-    // Most knights take nothing, which one test of their reach tells.
-    if (capturesOnly<Sink>() && (AttackTables::knight(start) & allowed) == 0) {
-        return true;
-    }
     const generator_detail::Steps& steps =
         generator_detail::TABLES.knight[static_cast<std::size_t>(start)];
     for (std::size_t k = 0; k < steps.length; ++k) {
@@ -277,6 +301,7 @@ inline bool MoveGenerator::addKnightMoves(const Generation& g, Sink& sink, int s
 template <class Sink>
 bool MoveGenerator::addKingMoves(const Generation& g, Sink& sink, int start) {
     const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
+    // A king that reaches no enemy piece takes nothing.
     if (capturesOnly<Sink>() && (AttackTables::king(start) & allowed) == 0) {
         return true;
     }
@@ -306,11 +331,6 @@ inline bool MoveGenerator::addPawnMoves(const Generation& g, Sink& sink, int sta
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
     // Of the straight steps only a promotion is wanted when only captures are.
     const bool promotes = p.push / Board::LEN == homeRow(~g.own);
-    // A pawn short of its last row that reaches no enemy piece takes nothing.
-    if (capturesOnly<Sink>() && !promotes &&
-        (AttackTables::pawn(g.own, start) & g.enemyPieces) == 0) {
-        return true;
-    }
     if ((occupied & squareBit(p.push)) == 0 && (!capturesOnly<Sink>() || promotes)) {
         if (!sink.move(start, p.push, Move::NO_CASTLING)) {
             return false;
