@@ -57,17 +57,23 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     enemyTotal = sets.stepReachOf(~own);
     // Each side's sliders in loops of their own: the side of a slider in square order is hard
     // to foresee.
+    straightLines = straight;
+    diagonalLines = diagonal;
     ownTotal += sliderTotal(straight & ownPieces, diagonal & ownPieces);
     enemyTotal += sliderTotal(straight & ~ownPieces, diagonal & ~ownPieces);
 }
 
-int BacktrackStrategy::Frontier::sliderTotal(Bitboard straightOnes, Bitboard diagonalOnes) const {
+int BacktrackStrategy::Frontier::sliderTotal(Bitboard straightOnes, Bitboard diagonalOnes) {
     int total = 0;
     for (Bitboard x = straightOnes; x != 0; x &= x - 1) {
-        total += AttackTables::rookCount(std::countr_zero(x), occupied);
+        const int sq = std::countr_zero(x);
+        total += AttackTables::rookCount(sq, occupied);
+        straightLines |= AttackTables::rookRays(sq);
     }
     for (Bitboard x = diagonalOnes; x != 0; x &= x - 1) {
-        total += AttackTables::bishopCount(std::countr_zero(x), occupied);
+        const int sq = std::countr_zero(x);
+        total += AttackTables::bishopCount(sq, occupied);
+        diagonalLines |= AttackTables::bishopRays(sq);
     }
     return total;
 }
@@ -86,12 +92,14 @@ void BacktrackStrategy::Frontier::liftPiece() {
     liftedEnemy = enemyTotal;
     // The sliders that reach `from` see on past it; a slider lifted takes its own reach along.
     // The empty-board rays rule out most sliders before any lookup.
-    if (movesStraight || (AttackTables::rookRays(from) & straight) != 0) {
+    straightWatch = movesStraight ? ~Bitboard{0} : straightLines;
+    diagonalWatch = movesDiagonal ? ~Bitboard{0} : diagonalLines;
+    if ((straightLines & fromBit) != 0) {
         const AttackTables::Reach reach = AttackTables::rookReach(from, occupied);
         addBeyond(reach.attacks & straight, from, reach.rays, 1, liftedOwn, liftedEnemy);
         liftedOwn -= movesStraight ? AttackTables::raysTotal(reach.rays) : 0;
     }
-    if (movesDiagonal || (AttackTables::bishopRays(from) & diagonal) != 0) {
+    if ((diagonalLines & fromBit) != 0) {
         const AttackTables::Reach reach = AttackTables::bishopReach(from, occupied);
         addBeyond(reach.attacks & diagonal, from, reach.rays, 1, liftedOwn, liftedEnemy);
         liftedOwn -= movesDiagonal ? AttackTables::raysTotal(reach.rays) : 0;
@@ -167,10 +175,10 @@ template <bool Shared>
     int enemyAfter = liftedEnemy - AttackTables::stepReach(captured, to);
     // The reach from `to` without the piece on `from` tells what changes there: a slider moving
     // reaches it, a slider taken loses it, and the sliders that reach an empty `to` lose the
-    // squares past it. Many to-squares lie on no line of a slider of the kind, which the
-    // empty-board rays tell before any lookup.
+    // squares past it. Many to-squares lie on no line of a slider of the kind and hold none,
+    // which the node's lines of the kind tell before any lookup.
     const Bitboard emptyTo = captured == Figure::NONE ? ~Bitboard{0} : 0;
-    if (movesStraight || ((AttackTables::rookRays(to) | toBit) & straight & others) != 0) {
+    if ((straightWatch & toBit) != 0) {
         const AttackTables::Reach reach = AttackTables::rookReach(to, occupiedLifted);
         const int total = AttackTables::raysTotal(reach.rays);
         addBeyond(reach.attacks & straight & others & emptyTo, to, reach.rays, -1, ownAfter,
@@ -178,7 +186,7 @@ template <bool Shared>
         ownAfter += movesStraight ? total : 0;
         enemyAfter -= (straight & toBit) != 0 ? total : 0;
     }
-    if (movesDiagonal || ((AttackTables::bishopRays(to) | toBit) & diagonal & others) != 0) {
+    if ((diagonalWatch & toBit) != 0) {
         const AttackTables::Reach reach = AttackTables::bishopReach(to, occupiedLifted);
         const int total = AttackTables::raysTotal(reach.rays);
         addBeyond(reach.attacks & diagonal & others & emptyTo, to, reach.rays, -1, ownAfter,

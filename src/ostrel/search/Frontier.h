@@ -70,7 +70,8 @@ class BacktrackStrategy::Frontier {
 
   private:
     // The square counts of the given rooks and queens, and bishops and queens, on the board.
-    int sliderTotal(Bitboard straightOnes, Bitboard diagonalOnes) const;
+    // Their rays on an empty board are added to the node's lines of their kind.
+    int sliderTotal(Bitboard straightOnes, Bitboard diagonalOnes);
     // The counts with the piece on `from` lifted off the board.
     void liftPiece();
     // The horizon node's score for its side to move, after the piece has moved to `to`: with
@@ -134,6 +135,10 @@ class BacktrackStrategy::Frontier {
     // The rooks and queens, and the bishops and queens, of both sides.
     Bitboard straight;
     Bitboard diagonal;
+    // The sliders of each kind with every square they would reach on an empty board: a square
+    // holds one, or lies on one's lines, exactly when it is among them, as rays are symmetric.
+    Bitboard straightLines = 0;
+    Bitboard diagonalLines = 0;
     // The own pieces whose moves may leave the own king attacked.
     Bitboard unsafe;
     // The square the king safety is tested on, the own pieces pinned to it, and the squares
@@ -184,6 +189,10 @@ class BacktrackStrategy::Frontier {
     std::uint8_t historyLifted = 0;
     bool movesStraight = false;
     bool movesDiagonal = false;
+    // The squares whose reach of a kind of slider the piece's moves look up: all of them when
+    // the piece is of the kind, else the node's lines of the kind.
+    Bitboard straightWatch = 0;
+    Bitboard diagonalWatch = 0;
     Bitboard occupiedLifted = 0;
     // Every square but the piece's own.
     Bitboard others = 0;
