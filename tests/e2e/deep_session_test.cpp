@@ -121,6 +121,10 @@ TEST(DeepSession, LinesThatChangeNothingLeaveItThinking) {
     uci.send("setoption Hash 64");
     uci.waitFor("info string setoption takes name");
     uci.waitFor("info depth ");
+    // A command that takes no arguments, given some, is refused and changes nothing.
+    uci.send("stop now");
+    uci.waitFor("info string stop takes no arguments");
+    uci.waitFor("info depth ");
     uci.send("stop");
     const std::vector<std::string> lines = uci.waitFor("bestmove");
     EXPECT_EQ(count(lines, "bestmove "), 1U);
