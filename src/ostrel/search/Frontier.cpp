@@ -18,6 +18,22 @@ inline double BacktrackStrategy::horizon(const Board::Successor& node, bool move
                                     node.whiteToMove);
 }
 
+[[gnu::always_inline]] inline int BacktrackStrategy::Frontier::sliderTotal(Bitboard straightOnes,
+                                                                           Bitboard diagonalOnes) {
+    int total = 0;
+    for (Bitboard x = straightOnes; x != 0; x &= x - 1) {
+        const int sq = std::countr_zero(x);
+        total += AttackTables::rookCount(sq, occupied);
+        straightLines |= AttackTables::rookRays(sq);
+    }
+    for (Bitboard x = diagonalOnes; x != 0; x &= x - 1) {
+        const int sq = std::countr_zero(x);
+        total += AttackTables::bishopCount(sq, occupied);
+        diagonalLines |= AttackTables::bishopRays(sq);
+    }
+    return total;
+}
+
 BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& board, double b)
     : search(search),
       board(board),
@@ -61,21 +77,6 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     diagonalLines = diagonal;
     ownTotal += sliderTotal(straight & ownPieces, diagonal & ownPieces);
     enemyTotal += sliderTotal(straight & ~ownPieces, diagonal & ~ownPieces);
-}
-
-int BacktrackStrategy::Frontier::sliderTotal(Bitboard straightOnes, Bitboard diagonalOnes) {
-    int total = 0;
-    for (Bitboard x = straightOnes; x != 0; x &= x - 1) {
-        const int sq = std::countr_zero(x);
-        total += AttackTables::rookCount(sq, occupied);
-        straightLines |= AttackTables::rookRays(sq);
-    }
-    for (Bitboard x = diagonalOnes; x != 0; x &= x - 1) {
-        const int sq = std::countr_zero(x);
-        total += AttackTables::bishopCount(sq, occupied);
-        diagonalLines |= AttackTables::bishopRays(sq);
-    }
-    return total;
 }
 
 void BacktrackStrategy::Frontier::liftPiece() {
