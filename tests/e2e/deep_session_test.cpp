@@ -464,6 +464,18 @@ TEST(DeepXboard, ALineThatIsNoCommandWaitsForTheEnginesMove) {
     }
 }
 
+// Has the deep search think on its reply to e2e4 for 30 seconds, and lets 0.2 s of it pass;
+// returns when it began.
+std::chrono::steady_clock::time_point thinkOnTheReplyToE4(XboardEngine& xboard) {
+    xboard.send("option Search=deep");
+    xboard.send("new");
+    xboard.send("st 30");
+    xboard.send("e2e4");
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(milliseconds(200));
+    return start;
+}
+
 // A ping during a search for the engine's move is answered after the move, and the lines after
 // it are still read and acted on at once: "?" moves now, "force" and "new" end the search
 // without a move, "quit" ends the engine.
@@ -475,12 +487,7 @@ TEST(DeepXboard, APingDuringItsSearchLeavesTheLinesAfterItActing) {
     for (const Case& c : {Case{"?", 1}, Case{"force", 0}, Case{"new", 0}, Case{"quit", 0}}) {
         SCOPED_TRACE(c.after);
         XboardEngine xboard;
-        xboard.send("option Search=deep");
-        xboard.send("new");
-        xboard.send("st 30");
-        xboard.send("e2e4");
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(milliseconds(200));
+        const auto start = thinkOnTheReplyToE4(xboard);
         xboard.send("ping 3");
         std::this_thread::sleep_for(milliseconds(200));
         xboard.send(c.after);
@@ -541,12 +548,7 @@ TEST(DeepXboard, LinesHeldForItsMoveLeaveTheLinesAfterThemActing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.early + " then " + c.later.front());
         XboardEngine xboard;
-        xboard.send("option Search=deep");
-        xboard.send("new");
-        xboard.send("st 30");
-        xboard.send("e2e4");
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(milliseconds(200));
+        const auto start = thinkOnTheReplyToE4(xboard);
         xboard.send(c.early);
         std::this_thread::sleep_for(milliseconds(200));
         for (const std::string& line : c.later) {
