@@ -5,6 +5,7 @@
 
 #include "ostrel/board/PieceSets.h"
 #include "ostrel/board/Types.h"
+#include "ostrel/rules/Attacks.h"
 #include "ostrel/search/Evaluator.h"
 
 namespace ostrel {
@@ -29,6 +30,12 @@ class AdvancedEvaluator final : public Evaluator {
                         bool whiteToMove) {
         return score(sets.material, sets.of(Figure::WP), sets.of(Figure::BP), whiteTotal,
                      blackTotal, history, whiteToMove);
+    }
+    // The same with the attack totals counted from the sets (Attacks::attackTotal): a position's
+    // whole score from its sets, its castling history and its side to move.
+    static double score(const PieceSets& sets, std::uint8_t history, bool whiteToMove) {
+        return score(sets, Attacks::attackTotal(sets, Color::WHITE),
+                     Attacks::attackTotal(sets, Color::BLACK), history, whiteToMove);
     }
     // The same from the parts of the sets it reads: the material sum and the two sides' pawns.
     static double score(int material, Bitboard whitePawns, Bitboard blackPawns, int whiteTotal,

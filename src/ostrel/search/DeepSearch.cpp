@@ -216,12 +216,12 @@ bool DeepSearch::mustStop() {
     return stopped;
 }
 
-double DeepSearch::evaluate(const Board& board) {
+// Kept out of line: inlined where the compiler would choose, it made the nodes about 1% more
+// instructions.
+[[gnu::noinline]] double DeepSearch::evaluate(const Board& board) {
     // The evaluator's own score of the board, read from its sets without a diagram.
-    const PieceSets& sets = board.getSets();
-    return AdvancedEvaluator::score(sets, Attacks::attackTotal(sets, Color::WHITE),
-                                    Attacks::attackTotal(sets, Color::BLACK),
-                                    board.getHistoryBits(), board.getWhiteToMove());
+    return AdvancedEvaluator::score(board.getSets(), board.getHistoryBits(),
+                                    board.getWhiteToMove());
 }
 
 bool DeepSearch::repeats(int ply) const {

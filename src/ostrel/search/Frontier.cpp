@@ -13,9 +13,7 @@ inline double BacktrackStrategy::horizon(const Board::Successor& node, bool move
     if (moverInCheck) {
         return evaluator.getInf();
     }
-    return AdvancedEvaluator::score(sets, Attacks::attackTotal(sets, Color::WHITE),
-                                    Attacks::attackTotal(sets, Color::BLACK), node.history,
-                                    node.whiteToMove);
+    return AdvancedEvaluator::score(sets, node.history, node.whiteToMove);
 }
 
 [[gnu::always_inline]] inline int BacktrackStrategy::Frontier::sliderTotal(Bitboard straightOnes,
