@@ -67,6 +67,7 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     enemyPawns = sets.of(~own, PieceKind::PAWN);
     centrePawns = (sets.of(Figure::WP) | sets.of(Figure::BP)) & CENTRE;
     AdvancedEvaluator::setCentreTerms(later, sets.of(Figure::WP), sets.of(Figure::BP));
+    AdvancedEvaluator::setCastlingTerms(later, board.getHistoryBits());
     ownTotal = sets.stepReachOf(own);
     enemyTotal = sets.stepReachOf(~own);
     // Each side's sliders in loops of their own: the side of a slider in square order is hard
@@ -79,10 +80,18 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
 
 void BacktrackStrategy::Frontier::liftPiece() {
     lifted = true;
-    historyLifted = static_cast<std::uint8_t>(
-        board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]);
-    AdvancedEvaluator::setCastlingTerms(later, historyLifted);
     const Bitboard fromBit = squareBit(from);
+    // Only a king or rook leaving its first square changes the castling terms.
+    if ((LEAVING & fromBit) != 0) [[unlikely]] {
+        AdvancedEvaluator::setCastlingTerms(
+            later,
+            static_cast<std::uint8_t>(board.getHistoryBits() |
+                                      board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]));
+        castlingChanged = true;
+    } else if (castlingChanged) {
+        AdvancedEvaluator::setCastlingTerms(later, board.getHistoryBits());
+        castlingChanged = false;
+    }
     occupiedLifted = occupied ^ fromBit;
     others = ~fromBit;
     movesStraight = (straight & fromBit) != 0;
@@ -205,7 +214,9 @@ template <bool Shared>
         const Bitboard ownPawns =
             figure == ownPawn ? (sets.of(ownPawn) & others) | toBit : sets.of(ownPawn);
         const Bitboard enemyPawnsAfter = enemyPawns & ~toBit;
-        const auto history = static_cast<std::uint8_t>(historyLifted | board_detail::LAND_FLAGS[t]);
+        const auto history = static_cast<std::uint8_t>(
+            board.getHistoryBits() | board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)] |
+            board_detail::LAND_FLAGS[t]);
         return AdvancedEvaluator::score(
             sets.material - Figure::VALUES[static_cast<std::size_t>(captured)],
             white ? ownPawns : enemyPawnsAfter, white ? enemyPawnsAfter : ownPawns, whiteTotal,

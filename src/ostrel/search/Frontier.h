@@ -163,6 +163,16 @@ class BacktrackStrategy::Frontier {
         }
         return corners;
     }();
+    // The first squares of the kings and rooks: the squares whose leaving spends a castling
+    // right.
+    static constexpr Bitboard LEAVING = [] {
+        Bitboard squares = 0;
+        for (int sq = 0; sq < Board::SIZE; ++sq) {
+            squares |=
+                board_detail::LEAVE_FLAGS[static_cast<std::size_t>(sq)] != 0 ? squareBit(sq) : 0;
+        }
+        return squares;
+    }();
     // Each side's attack total on this board.
     int ownTotal = 0;
     int enemyTotal = 0;
@@ -185,8 +195,9 @@ class BacktrackStrategy::Frontier {
     // The to-squares whose horizon nodes are built: the last row for a pawn, the castling
     // squares for a king, else none.
     Bitboard built = 0;
-    // The castling history once the piece has left its square.
-    std::uint8_t historyLifted = 0;
+    // Whether the later terms hold the castling terms of the last piece lifted, a king or rook
+    // that left its first square, rather than the node's.
+    bool castlingChanged = false;
     bool movesStraight = false;
     bool movesDiagonal = false;
     // The squares whose reach of a kind of slider the piece's moves look up: all of them when
