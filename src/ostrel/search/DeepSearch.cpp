@@ -1,9 +1,9 @@
 #include "ostrel/search/DeepSearch.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "ostrel/board/PositionKey.h"
@@ -44,13 +44,18 @@ int orderValue(int figure) {
 }
 
 // The next double after `value` towards +infinity, or towards -infinity: what std::nextafter
-// gives for the finite values of a search, without its call.
+// gives for the finite values of a search, without its call. The bits are copied, not cast,
+// as some standard libraries the engine builds with have no std::bit_cast.
 double nextUp(double value) {
     if (value == 0) {
         return std::numeric_limits<double>::denorm_min();
     }
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    return std::bit_cast<double>(value > 0 ? bits + 1 : bits - 1);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits = value > 0 ? bits + 1 : bits - 1;
+    double next = 0;
+    std::memcpy(&next, &bits, sizeof next);
+    return next;
 }
 double nextDown(double value) {
     return -nextUp(-value);
