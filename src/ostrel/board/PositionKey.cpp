@@ -31,16 +31,15 @@ constexpr std::array<std::uint8_t, 256> RIGHTS = [] {
     return rights;
 }();
 
-// The key's part that is not the pieces.
-std::uint64_t stateKey(const Board& board) {
+}  // namespace
+
+std::uint64_t PositionKey::state(const Board& board) {
     std::uint64_t key = KEY_TABLES.rights[static_cast<std::size_t>(PositionKey::rights(board))];
     if (const int file = PositionKey::enPassantFile(board); file >= 0) {
         key ^= KEY_TABLES.enPassant[static_cast<std::size_t>(file)];
     }
     return board.getWhiteToMove() ? key : key ^ KEY_TABLES.blackToMove;
 }
-
-}  // namespace
 
 int PositionKey::rights(const Board& board) {
     return RIGHTS[board.getHistoryBits()];
@@ -70,7 +69,7 @@ int PositionKey::enPassantFile(const Board& board) {
 }
 
 std::uint64_t PositionKey::of(const Board& board) {
-    std::uint64_t key = stateKey(board);
+    std::uint64_t key = state(board);
     for (Bitboard occupied = board.getSets().occupied(); occupied != 0; occupied &= occupied - 1) {
         const int sq = std::countr_zero(occupied);
         key ^= squareKey(board.figureAt(sq), sq);
@@ -79,7 +78,7 @@ std::uint64_t PositionKey::of(const Board& board) {
 }
 
 std::uint64_t PositionKey::after(std::uint64_t key, const Board& before, const Move& move,
-                                 const Board& after) {
+                                 const Board& after, std::uint64_t beforeState) {
     const int from = move.getFrom();
     const int to = move.getTo();
     const bool enPassant =
@@ -88,7 +87,7 @@ std::uint64_t PositionKey::after(std::uint64_t key, const Board& before, const M
     if (move.getCastling() == Move::NO_CASTLING && from != to && !enPassant) {
         key ^= squareKey(before.figureAt(from), from) ^ squareKey(after.figureAt(from), from) ^
                squareKey(before.figureAt(to), to) ^ squareKey(after.figureAt(to), to);
-        return key ^ stateKey(before) ^ stateKey(after);
+        return key ^ beforeState ^ state(after);
     }
     // The squares a move can change: its own two, the pawn beside taken en passant, and a
     // castling rook's two.
@@ -114,7 +113,7 @@ std::uint64_t PositionKey::after(std::uint64_t key, const Board& before, const M
             key ^= squareKey(before.figureAt(sq), sq) ^ squareKey(after.figureAt(sq), sq);
         }
     }
-    return key ^ stateKey(before) ^ stateKey(after);
+    return key ^ beforeState ^ state(after);
 }
 
 }  // namespace ostrel

@@ -68,7 +68,15 @@ class PositionKey final {
     // The key of `after`, the board that `move` made from `before`, whose key is `key`: only
     // the squares the move touched are read.
     static std::uint64_t after(std::uint64_t key, const Board& before, const Move& move,
-                               const Board& after);
+                               const Board& after) {
+        return PositionKey::after(key, before, move, after, state(before));
+    }
+    // The same given state(before), for a search that keys many moves from one board.
+    static std::uint64_t after(std::uint64_t key, const Board& before, const Move& move,
+                               const Board& after, std::uint64_t beforeState);
+
+    // The part of a board's key that is not its pieces: side to move, rights, en passant file.
+    static std::uint64_t state(const Board& board);
 
     // The rights part of the key: the four castlings still allowed and the two done.
     static int rights(const Board& board);

@@ -488,6 +488,7 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
 
     const double alphaBefore = alpha;
     const FullRules::Safety safety = FullRules::safety(board, inCheck);
+    const std::uint64_t boardState = PositionKey::state(board);
     double bestValue = -INFINITE_VALUE;
     std::uint16_t bestCode = 0;
     int legal = 0;
@@ -507,7 +508,7 @@ double DeepSearch::searchNode(const Board& board, std::uint64_t key, int depth, 
         ++legal;
         const bool quiet = f.scores[i] < CAPTURE && f.scores[i] > UNDERPROMOTION;
         const bool givesCheck = FullRules::inCheck(child);
-        frames->keys[here + 1] = PositionKey::after(key, board, move, child);
+        frames->keys[here + 1] = PositionKey::after(key, board, move, child, boardState);
         frames->clocks[here + 1] = irreversible(board, child) ? 0 : frames->clocks[here] + 1;
         next.onLine = f.onLine && c == lineMove;
         const int extension = switches.pruning && givesCheck && ply < MAX_PLY / 2 ? 1 : 0;
