@@ -11,6 +11,19 @@
 
 namespace ostrel {
 
+namespace frontier_detail {
+
+// The squares whose castling flags in `flags` are not all clear.
+constexpr Bitboard flagged(const std::array<std::uint8_t, 64>& flags) {
+    Bitboard squares = 0;
+    for (int sq = 0; sq < Board::SIZE; ++sq) {
+        squares |= flags[static_cast<std::size_t>(sq)] != 0 ? squareBit(sq) : 0;
+    }
+    return squares;
+}
+
+}  // namespace frontier_detail
+
 // The moves of a node above the horizon, each scored as its horizon node would be, from the
 // node's own sets. A horizon node is the node's sets with one move made; what its score reads
 // of them changes little with the move: material, step reach, pawns and history by a term or
@@ -155,24 +168,10 @@ class BacktrackStrategy::Frontier {
     AdvancedEvaluator::LaterTerms later;
     static constexpr Bitboard CENTRE = AdvancedEvaluator::CENTRE;
     // The rook corners: the squares whose landing spends a castling right.
-    static constexpr Bitboard CORNERS = [] {
-        Bitboard corners = 0;
-        for (int sq = 0; sq < Board::SIZE; ++sq) {
-            corners |=
-                board_detail::LAND_FLAGS[static_cast<std::size_t>(sq)] != 0 ? squareBit(sq) : 0;
-        }
-        return corners;
-    }();
+    static constexpr Bitboard CORNERS = frontier_detail::flagged(board_detail::LAND_FLAGS);
     // The first squares of the kings and rooks: the squares whose leaving spends a castling
     // right.
-    static constexpr Bitboard LEAVING = [] {
-        Bitboard squares = 0;
-        for (int sq = 0; sq < Board::SIZE; ++sq) {
-            squares |=
-                board_detail::LEAVE_FLAGS[static_cast<std::size_t>(sq)] != 0 ? squareBit(sq) : 0;
-        }
-        return squares;
-    }();
+    static constexpr Bitboard LEAVING = frontier_detail::flagged(board_detail::LEAVE_FLAGS);
     // Each side's attack total on this board.
     int ownTotal = 0;
     int enemyTotal = 0;
