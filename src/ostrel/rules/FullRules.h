@@ -80,9 +80,7 @@ class FullRules final {
     // movers of its board: a move of any other piece is, en passant aside, which takes a second
     // piece off the king's lines.
     static bool isKnownLegal(const Board& before, const Move& move, Bitboard unsafe) {
-        const bool pawnSideways = (move.getFrom() - move.getTo()) % Board::LEN != 0 &&
-                                  before.figureAt(move.getTo()) == Figure::NONE;
-        return (unsafe & squareBit(move.getFrom())) == 0 && !pawnSideways;
+        return (unsafe & squareBit(move.getFrom())) == 0 && !isEnPassant(before, move);
     }
     // Whether a move listed here, which led from `before` to `after`, is legal, given the
     // unsafe movers of `before`.
