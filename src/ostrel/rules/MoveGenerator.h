@@ -301,10 +301,6 @@ inline bool MoveGenerator::addKnightMoves(const Generation& g, Sink& sink, int s
 template <class Sink>
 bool MoveGenerator::addKingMoves(const Generation& g, Sink& sink, int start) {
     const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
-    // A king that reaches no enemy piece takes nothing.
-    if (capturesOnly<Sink>() && (AttackTables::king(start) & allowed) == 0) {
-        return true;
-    }
     const generator_detail::Steps& steps =
         generator_detail::TABLES.king[static_cast<std::size_t>(start)];
     for (std::size_t k = 0; k < steps.length; ++k) {
