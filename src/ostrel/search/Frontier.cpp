@@ -16,6 +16,13 @@ inline double BacktrackStrategy::horizon(const Board::Successor& node, bool move
     return AdvancedEvaluator::score(sets, node.history, node.whiteToMove);
 }
 
+// The squares that answer a check, kept out of line: a node in check is rare, and the shared
+// rule inlined into the set-up made every node's set-up dearer.
+[[gnu::noinline]] Bitboard BacktrackStrategy::Frontier::checkAnswers(const PieceSets& sets,
+                                                                     Color own) {
+    return Attacks::evasions(sets, own);
+}
+
 [[gnu::always_inline]] inline int BacktrackStrategy::Frontier::sliderTotal(Bitboard straightOnes,
                                                                            Bitboard diagonalOnes) {
     int total = 0;
@@ -58,10 +65,7 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     const bool inCheck = Attacks::isCheckTo(sets, own);
     unsafe = Attacks::unsafeMovers(inCheck, ownKings, pins);
     if (inCheck) [[unlikely]] {
-        const Bitboard checkers = Attacks::attackers(sets, ~own, kingSquare);
-        const bool single = (checkers & (checkers - 1)) == 0;
-        evasions =
-            single ? checkers | AttackTables::between(kingSquare, std::countr_zero(checkers)) : 0;
+        evasions = checkAnswers(sets, own);
     }
     lastRow = Bitboard{0xFF} << (homeRow(~own) * Board::LEN);
     enemyPawns = sets.of(~own, PieceKind::PAWN);

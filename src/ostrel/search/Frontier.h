@@ -104,6 +104,8 @@ class BacktrackStrategy::Frontier {
     // king but not the king itself, leaves the king unattacked: on the line of its pin, if
     // pinned, and capturing or blocking a lone checker, if in check.
     Bitboard safeTargets(int from) const;
+    // Attacks::evasions for the node's side in check.
+    static Bitboard checkAnswers(const PieceSets& sets, Color own);
 
     // Adds a slider's change of count to its side's total: the own when it stands on an own
     // square, else the enemy's. Kept free of branches, as the side is hard to foresee.
