@@ -121,11 +121,12 @@ std::optional<std::int64_t> milliseconds(std::string_view seconds) {
     std::int64_t ms = *whole * 1000;
     if (dot != std::string_view::npos) {
         const std::string_view fraction = seconds.substr(dot + 1);
-        if (fraction.empty() || fraction.size() > 3 || !LineText::readInteger(fraction) ||
-            fraction[0] == '-' || fraction[0] == '+') {
+        const std::optional<std::int64_t> digits = LineText::readInteger(fraction);
+        // A sign is no digit of a fraction: "-5" reads as a number, "+5" does not.
+        if (!digits || fraction.size() > 3 || fraction[0] == '-') {
             return std::nullopt;
         }
-        std::int64_t part = *LineText::readInteger(fraction);
+        std::int64_t part = *digits;
         for (std::size_t digits = fraction.size(); digits < 3; ++digits) {
             part *= 10;
         }
