@@ -136,7 +136,23 @@ class MoveGenerator final {
         }
     }
 
+    // A visitor that declares `bool passOver(Bitboard targets)` is asked, for each knight, king
+    // and slider with a move, after its piece() call and before its moves, whether to pass over
+    // them: `targets` holds the to-squares of the moves it would be handed, a king's castlings
+    // left out. When it answers true, none of those move() calls is made (a king's castlings
+    // still are) and the walk goes on. Any other visitor is handed every move as before.
+
   private:
+    // The visitor's passOver answer, false for a visitor without one.
+    template <class Sink>
+    [[gnu::always_inline]] static bool passesOver(Sink& sink, Bitboard targets) {
+        if constexpr (requires { sink.passOver(targets); }) {
+            return sink.passOver(targets);
+        } else {
+            return false;
+        }
+    }
+
     // The working state of one generation.
     struct Generation {
         const Board& board;
@@ -257,7 +273,7 @@ inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int 
     }
     reach &= capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
     // A slider hemmed in by its own pieces has no direction to walk.
-    if (reach == 0) {
+    if (reach == 0 || passesOver(sink, reach)) {
         return true;
     }
     for (int d = firstDirection; d < lastDirection; ++d) {
@@ -287,6 +303,9 @@ inline bool MoveGenerator::addSlidingMoves(const Generation& g, Sink& sink, int 
 template <class Sink>
 inline bool MoveGenerator::addKnightMoves(const Generation& g, Sink& sink, int start) {
     const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
+    if (passesOver(sink, AttackTables::knight(start) & allowed)) {
+        return true;
+    }
     const generator_detail::Steps& steps =
         generator_detail::TABLES.knight[static_cast<std::size_t>(start)];
     for (std::size_t k = 0; k < steps.length; ++k) {
@@ -303,7 +322,8 @@ bool MoveGenerator::addKingMoves(const Generation& g, Sink& sink, int start) {
     const Bitboard allowed = capturesOnly<Sink>() ? g.enemyPieces : ~g.ownPieces;
     const generator_detail::Steps& steps =
         generator_detail::TABLES.king[static_cast<std::size_t>(start)];
-    for (std::size_t k = 0; k < steps.length; ++k) {
+    const bool passed = passesOver(sink, AttackTables::king(start) & allowed);
+    for (std::size_t k = 0; !passed && k < steps.length; ++k) {
         const int target = steps.squares[k];
         if ((allowed & squareBit(target)) != 0 && !sink.move(start, target, Move::NO_CASTLING)) {
             return false;

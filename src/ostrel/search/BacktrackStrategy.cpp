@@ -185,7 +185,7 @@ double BacktrackStrategy::rec(const Board& board, int depth, double a, double b,
     }
     const AttackDiagram diagram = diagramBuilder.buildAttackDiagram(board);
     if (depth == maxDepth) {
-        return frontier(board, diagram, b);
+        return frontier(board, diagram, a, b);
     }
     return interior(board, diagram, depth, a, b);
 }

@@ -31,6 +31,11 @@ class BacktrackStrategy final : public Strategy {
     // when the validator accepts it on this board (and the request's root moves hold it).
     SearchResult search(const Board& board, const SearchRequest& request) override;
 
+    // The bound that a node above the horizon on `board` puts on the values of the moves of its
+    // piece on `from` to `targets`, all of them but castlings, before it passes over them, or
+    // none for a piece whose moves it always scores; no value may be above it. For tests.
+    std::optional<double> frontierBound(const Board& board, int from, Bitboard targets);
+
   private:
     // `moverSafe`: the move that led here is known not to have left its mover's king attacked.
     double rec(const Board& board, int depth, double a, double b, bool moverSafe);
@@ -52,9 +57,9 @@ class BacktrackStrategy final : public Strategy {
     double horizon(const Board::Successor& node, bool moverSafe);
     // A node one ply above the horizon, for its side to move: its moves' horizon nodes are
     // scored from this board's sets, without being built but for castlings and promotions, and
-    // the search stops at the first value of at least b. The lower bound plays no part, as no
-    // horizon node searches on.
-    double frontier(const Board& board, const AttackDiagram& diagram, double b);
+    // the search stops at the first value of at least b. Moves worth at most a or the best so
+    // far may be passed over unscored; a value of at most a is then returned as at most a.
+    double frontier(const Board& board, const AttackDiagram& diagram, double a, double b);
     class Frontier;
     // The search so far, as a progress report: the root's best move, value and line now.
     SearchResult sofar(double value);

@@ -1,5 +1,8 @@
 #include "ostrel/search/Frontier.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "ostrel/rules/Attacks.h"
 
 namespace ostrel {
@@ -39,10 +42,12 @@ inline double BacktrackStrategy::horizon(const Board::Successor& node, bool move
     return total;
 }
 
-BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& board, double b)
+BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& board, double a,
+                                      double b)
     : search(search),
       board(board),
       sets(board.getSets()),
+      a(a),
       b(b),
       s(-search.evaluator.getInf()),
       own(board.sideToMove()),
@@ -78,8 +83,10 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     // to foresee.
     straightLines = straight;
     diagonalLines = diagonal;
-    ownTotal += sliderTotal(straight & ownPieces, diagonal & ownPieces);
     enemyTotal += sliderTotal(straight & ~ownPieces, diagonal & ~ownPieces);
+    enemyStraightLines = straightLines;
+    enemyDiagonalLines = diagonalLines;
+    ownTotal += sliderTotal(straight & ownPieces, diagonal & ownPieces);
 }
 
 void BacktrackStrategy::Frontier::liftPiece() {
@@ -133,6 +140,94 @@ void BacktrackStrategy::Frontier::liftPiece() {
     // The larger, as a comparison that a NaN value never passes.
     s = value > s ? value : s;
     return s < b;
+}
+
+[[gnu::always_inline]] inline BacktrackStrategy::Frontier::BoundParts
+BacktrackStrategy::Frontier::boundParts(Bitboard targets) {
+    if (!lifted) {
+        liftPiece();
+    }
+    BoundParts parts{materialBefore,
+                     liftedOwn + frontier_detail::REACH_BOUNDS[static_cast<std::size_t>(figure)]
+                                                              [static_cast<std::size_t>(from)],
+                     0};
+    for (Bitboard x = targets & occupied; x != 0; x &= x - 1) {
+        const int to = std::countr_zero(x);
+        const int captured = board.figureAt(to);
+        // Whole numbers, so the doubles compare as the sums do.
+        const double after = materialBefore - VALUES[static_cast<std::size_t>(captured)];
+        parts.material = white ? std::max(after, parts.material) : std::min(after, parts.material);
+        int taken = AttackTables::stepReach(captured, to);
+        if ((straight & squareBit(to)) != 0) {
+            taken += AttackTables::rookCount(to, occupiedLifted);
+        }
+        if ((diagonal & squareBit(to)) != 0) {
+            taken += AttackTables::bishopCount(to, occupiedLifted);
+        }
+        parts.takenReach = std::max(taken, parts.takenReach);
+    }
+    return parts;
+}
+
+[[gnu::always_inline]] inline int BacktrackStrategy::Frontier::quietLoss(Bitboard squares) const {
+    const Bitboard enemySliders = ~ownPieces;
+    int loss = 0;
+    for (Bitboard x = squares; x != 0; x &= x - 1) {
+        const int to = std::countr_zero(x);
+        const Bitboard toBit = squareBit(to);
+        int lost = 0;
+        int none = 0;
+        if ((enemyStraightLines & toBit) != 0) {
+            const AttackTables::Reach reach = AttackTables::rookReach(to, occupiedLifted);
+            addBeyond(reach.attacks & straight & enemySliders, to, reach.rays, 1, none, lost);
+        }
+        if ((enemyDiagonalLines & toBit) != 0) {
+            const AttackTables::Reach reach = AttackTables::bishopReach(to, occupiedLifted);
+            addBeyond(reach.attacks & diagonal & enemySliders, to, reach.rays, 1, none, lost);
+        }
+        loss = std::max(lost, loss);
+    }
+    return loss;
+}
+
+inline double BacktrackStrategy::Frontier::boundAt(double material, int ownUpper,
+                                                   int enemyLower) const {
+    if (enemyLower < 1) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return -AdvancedEvaluator::score(material, white ? ownUpper : enemyLower,
+                                     white ? enemyLower : ownUpper, later, !white);
+}
+
+[[gnu::noinline]] bool BacktrackStrategy::Frontier::passOver(Bitboard targets) {
+    if (!covers(targets) || floor() <= -AdvancedEvaluator::INF) {
+        return false;
+    }
+    const BoundParts parts = boundParts(targets);
+    // The bound without the losses at the empty to-squares is lower, and is often enough above
+    // the floor to save their lookups.
+    if (!(boundAt(parts.material, parts.ownUpper, liftedEnemy - parts.takenReach) <= floor())) {
+        return false;
+    }
+    // Without an empty to-square on the enemy sliders' lines, that bound is the whole bound.
+    const Bitboard reached = reachedQuietly(targets);
+    if (reached != 0) {
+        const int loss = std::max(parts.takenReach, quietLoss(reached));
+        if (!(boundAt(parts.material, parts.ownUpper, liftedEnemy - loss) <= floor())) {
+            return false;
+        }
+    }
+    scoredInPlace += frontier_detail::squareCount(targets);
+    return true;
+}
+
+std::optional<double> BacktrackStrategy::Frontier::bound(Bitboard targets) {
+    if (figure == ownPawn || !covers(targets)) {
+        return std::nullopt;
+    }
+    const BoundParts parts = boundParts(targets);
+    const int loss = std::max(parts.takenReach, quietLoss(reachedQuietly(targets)));
+    return boundAt(parts.material, parts.ownUpper, liftedEnemy - loss);
 }
 
 [[gnu::noinline]] double BacktrackStrategy::Frontier::build(int from, int to, int castling) const {
@@ -228,8 +323,17 @@ template <bool Shared>
     }
 }
 
-double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diagram, double b) {
-    Frontier moves(*this, board, b);
+std::optional<double> BacktrackStrategy::frontierBound(const Board& board, int from,
+                                                       Bitboard targets) {
+    const double inf = evaluator.getInf();
+    Frontier node(*this, board, -inf, inf);
+    node.piece(from, board.figureAt(from));
+    return node.bound(targets);
+}
+
+double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diagram, double a,
+                                   double b) {
+    Frontier moves(*this, board, a, b);
     generator.visitMoves(board, diagram, moves);
     nodesSearched += static_cast<std::uint64_t>(moves.scored());
     return moves.value();

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "ostrel/board/AttackTables.h"
 #include "ostrel/board/Board.h"
@@ -22,6 +23,86 @@ constexpr Bitboard flagged(const std::array<std::uint8_t, 64>& flags) {
     return squares;
 }
 
+// The squares a bishop reaches from each square on an empty board.
+constexpr std::array<std::uint8_t, 64> BISHOP_REACH = [] {
+    std::array<std::uint8_t, 64> counts{};
+    for (int sq = 0; sq < Board::SIZE; ++sq) {
+        for (int other = 0; other < Board::SIZE; ++other) {
+            const int rows = other / Board::LEN - sq / Board::LEN;
+            const int columns = other % Board::LEN - sq % Board::LEN;
+            counts[static_cast<std::size_t>(sq)] +=
+                other != sq && (rows == columns || rows == -columns) ? 1 : 0;
+        }
+    }
+    return counts;
+}();
+
+// How many knight steps lead from the square on `row` and `column` onto the board.
+constexpr int knightReach(int row, int column) {
+    int n = 0;
+    for (std::size_t k = 0; k < Figure::dxKnight.size(); ++k) {
+        n += Position::getPosition(row + Figure::dxKnight[k], column + Figure::dyKnigth[k]) >= 0
+                 ? 1
+                 : 0;
+    }
+    return n;
+}
+
+// For each code and square: the most squares that a knight, bishop, rook, queen or king of the
+// code reaches on an empty board from any square it can move to from that square, which is at
+// least what it reaches after any of its moves there; 0 for a pawn and the empty square.
+constexpr std::array<std::array<std::uint8_t, 64>, Figure::COUNT> makeReachBounds() {
+    std::array<std::array<std::uint8_t, 64>, Figure::COUNT> bounds{};
+    for (int sq = 0; sq < Board::SIZE; ++sq) {
+        const int row = sq / Board::LEN;
+        const int column = sq % Board::LEN;
+        int knight = 0;
+        for (std::size_t k = 0; k < Figure::dxKnight.size(); ++k) {
+            const int to =
+                Position::getPosition(row + Figure::dxKnight[k], column + Figure::dyKnigth[k]);
+            const int n = to >= 0 ? knightReach(to / Board::LEN, to % Board::LEN) : 0;
+            knight = n > knight ? n : knight;
+        }
+        // A bishop moves along its diagonals, a queen along its rows, columns and diagonals.
+        int bishop = 0;
+        int queen = 0;
+        for (int to = 0; to < Board::SIZE; ++to) {
+            const int rows = to / Board::LEN - row;
+            const int columns = to % Board::LEN - column;
+            const int n = BISHOP_REACH[static_cast<std::size_t>(to)];
+            const bool diagonal = to != sq && (rows == columns || rows == -columns);
+            const bool straight = to != sq && (rows == 0 || columns == 0);
+            bishop = diagonal && n > bishop ? n : bishop;
+            queen = (diagonal || straight) && n > queen ? n : queen;
+        }
+        // A rook reaches its whole row and column on an empty board, from any square.
+        const int rook = 2 * (Board::LEN - 1);
+        const int king = 8;
+        const auto i = static_cast<std::size_t>(sq);
+        for (const int offset : {0, Figure::BK - Figure::WK}) {
+            const auto at = [&](int code) -> std::uint8_t& {
+                return bounds[static_cast<std::size_t>(code + offset)][i];
+            };
+            at(Figure::WN) = static_cast<std::uint8_t>(knight);
+            at(Figure::WB) = static_cast<std::uint8_t>(bishop);
+            at(Figure::WR) = static_cast<std::uint8_t>(rook);
+            at(Figure::WQ) = static_cast<std::uint8_t>(rook + queen);
+            at(Figure::WK) = static_cast<std::uint8_t>(king);
+        }
+    }
+    return bounds;
+}
+inline constexpr std::array<std::array<std::uint8_t, 64>, Figure::COUNT> REACH_BOUNDS =
+    makeReachBounds();
+
+// The number of squares in a set, without the bit count instruction of newer processors.
+constexpr int squareCount(Bitboard set) {
+    set -= (set >> 1) & 0x5555555555555555;
+    set = (set & 0x3333333333333333) + ((set >> 2) & 0x3333333333333333);
+    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((set * 0x0101010101010101) >> 56);
+}
+
 }  // namespace frontier_detail
 
 // The moves of a node above the horizon, each scored as its horizon node would be, from the
@@ -37,9 +118,32 @@ constexpr Bitboard flagged(const std::array<std::uint8_t, 64>& flags) {
 // mover's king attacked is judged first: a pinned piece's or a check's answer by its line, a king's
 // move by an attack test on the changed occupancy. Castlings and promotions build their horizon
 // node.
+//
+// A knight, slider or king whose moves cannot matter is passed over: its moves are counted but
+// not scored, nor walked. The node's floor is the larger of its running best s and its lower
+// bound a. A move worth at most the floor changes neither s where s is the floor, nor a cut-off,
+// nor the node's value when that value is above a; when all the node's moves are worth at most
+// a, the value returned (the best of those scored, or -INF) is at most a as well, and the parent,
+// for which the node then fails low, cuts off at the same move with a value of at least its b as
+// before. By the same reasoning up the tree every node searches the same moves with the same
+// window, and the values of the nodes inside their windows, the root's among them, with their
+// lines, stay bit for bit the same; only values outside a window, which decide nothing, may
+// change. The bound on a piece's moves is the evaluation itself at the best material, the
+// highest own total and the lowest enemy total that any of them can give: the evaluation rises
+// with the material and the own total and falls with the enemy total at every rounding step
+// (each term of the table of attack terms rises with the White total and falls with the Black
+// one, and the additions after it round monotonically), so no move's value is above it. Once
+// the piece is lifted, its own total after a move is at most the lifted total plus the most the
+// piece reaches from any square it can move to on an empty board (other own sliders only lose
+// squares when it lands); the enemy total after a capture loses the taken piece's reach, after a
+// quiet move what the enemy sliders reaching the to-square lose past it, and no more than the
+// largest of these over the piece's moves. A king's move that leaves a king attacked is worth
+// -INF, below any bound. The piece is passed over only when none of its moves is scored aside
+// (a king's: none changes the later terms), so that every move's value is one of those scored
+// in place with the node's later terms.
 class BacktrackStrategy::Frontier {
   public:
-    Frontier(BacktrackStrategy& search, const Board& board, double b);
+    Frontier(BacktrackStrategy& search, const Board& board, double a, double b);
     Frontier(const Frontier&) = delete;
     Frontier& operator=(const Frontier&) = delete;
 
@@ -75,6 +179,14 @@ class BacktrackStrategy::Frontier {
     // Scores the move's horizon node; false once the node's value reaches b.
     bool move(int from, int to, int castling);
 
+    // Whether the moves of the piece in hand, a knight, slider or king, to `targets` (all its
+    // moves but castlings) are passed over: true when their bound is not above the floor. They
+    // are counted as scored all the same.
+    bool passOver(Bitboard targets);
+    // The bound that passOver compares with the floor, or none for a piece it never passes
+    // over: a pawn, or a piece with a move to one of `targets` scored aside. Lifts the piece.
+    std::optional<double> bound(Bitboard targets);
+
     double value() const { return s; }
     // The horizon nodes scored in the move loop itself, counted apart from the search's count
     // and added to it once: a store to a 64-bit count could change any set for the compiler,
@@ -107,6 +219,35 @@ class BacktrackStrategy::Frontier {
     // Attacks::evasions for the node's side in check.
     static Bitboard checkAnswers(const PieceSets& sets, Color own);
 
+    // The larger of the running best and the lower bound: what a move must beat to matter.
+    double floor() const { return s > a ? s : a; }
+    // Whether passOver may pass over the moves of the piece in hand, not a pawn, to `targets`.
+    bool covers(Bitboard targets) const {
+        return targets != 0 && ((testsKing ? termsChange : aside) & targets) == 0;
+    }
+    // The parts of the bound on the piece's moves to `targets` but the enemy sliders' losses at
+    // the empty ones: the best material after one of them, the most the own total can be after
+    // one, and the most a capture takes from the enemy total. Lifts the piece.
+    struct BoundParts {
+        double material;
+        int ownUpper;
+        int takenReach;
+    };
+    BoundParts boundParts(Bitboard targets);
+    // The empty squares of `targets` that an enemy slider may reach: no slider reaches a square
+    // off the empty-board rays of its kind.
+    Bitboard reachedQuietly(Bitboard targets) const {
+        return targets & ~occupied & (enemyStraightLines | enemyDiagonalLines);
+    }
+    // The most that the enemy sliders lose when the piece lands on one of `squares`, empty
+    // squares.
+    int quietLoss(Bitboard squares) const;
+    // The evaluation of a horizon node, for this node's side, from the material and the totals
+    // given and the node's later terms; infinity, which passes over nothing, when the enemy
+    // total given is below 1, where the attack term, a ratio of the totals, no longer falls with
+    // it (a value is infinite when the enemy has no square at all).
+    double boundAt(double material, int ownUpper, int enemyLower) const;
+
     // Adds a slider's change of count to its side's total: the own when it stands on an own
     // square, else the enemy's. Kept free of branches, as the side is hard to foresee.
     void add(int sq, int change, int& ownTotal, int& enemyTotal) const {
@@ -129,6 +270,7 @@ class BacktrackStrategy::Frontier {
     BacktrackStrategy& search;
     const Board& board;
     const PieceSets& sets;
+    const double a;
     const double b;
     double s;
     Color own;
@@ -154,6 +296,9 @@ class BacktrackStrategy::Frontier {
     // holds one, or lies on one's lines, exactly when it is among them, as rays are symmetric.
     Bitboard straightLines = 0;
     Bitboard diagonalLines = 0;
+    // The same lines of the enemy's sliders alone.
+    Bitboard enemyStraightLines = 0;
+    Bitboard enemyDiagonalLines = 0;
     // The own pieces whose moves may leave the own king attacked.
     Bitboard unsafe;
     // The square the king safety is tested on, the own pieces pinned to it, and the squares
