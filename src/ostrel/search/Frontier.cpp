@@ -1,11 +1,60 @@
 #include "ostrel/search/Frontier.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 
 #include "ostrel/rules/Attacks.h"
 
 namespace ostrel {
+
+namespace {
+
+// The most that `reach` gives for any square of `squares`.
+template <class Reach>
+int most(Bitboard squares, Reach reach) {
+    int m = 0;
+    for (; squares != 0; squares &= squares - 1) {
+        m = std::max(m, reach(std::countr_zero(squares)));
+    }
+    return m;
+}
+
+// For each code and square: the most squares that a knight, bishop, rook, queen or king of the
+// code reaches on an empty board from any square it can move to from that square, which is at
+// least what it reaches after any of its moves there; 0 for a pawn and the empty square.
+std::array<std::array<std::uint8_t, 64>, Figure::COUNT> makeReachBounds() {
+    const auto knightReach = [](int to) { return AttackTables::stepReach(Figure::WN, to); };
+    const auto bishopReach = [](int to) { return std::popcount(AttackTables::bishopRays(to)); };
+    std::array<std::array<std::uint8_t, 64>, Figure::COUNT> bounds{};
+    for (int sq = 0; sq < Board::SIZE; ++sq) {
+        const int knight = most(AttackTables::knight(sq), knightReach);
+        // A bishop moves along its diagonals, a queen along its rows, columns and diagonals.
+        const int bishop = most(AttackTables::bishopRays(sq), bishopReach);
+        const int queen =
+            most(AttackTables::bishopRays(sq) | AttackTables::rookRays(sq), bishopReach);
+        // A rook reaches its whole row and column on an empty board, from any square.
+        const int rook = 2 * (Board::LEN - 1);
+        const int king = 8;
+        const auto i = static_cast<std::size_t>(sq);
+        for (const int offset : {0, Figure::BK - Figure::WK}) {
+            const auto at = [&](int code) -> std::uint8_t& {
+                return bounds[static_cast<std::size_t>(code + offset)][i];
+            };
+            at(Figure::WN) = static_cast<std::uint8_t>(knight);
+            at(Figure::WB) = static_cast<std::uint8_t>(bishop);
+            at(Figure::WR) = static_cast<std::uint8_t>(rook);
+            at(Figure::WQ) = static_cast<std::uint8_t>(rook + queen);
+            at(Figure::WK) = static_cast<std::uint8_t>(king);
+        }
+    }
+    return bounds;
+}
+// Built from the step tables, which are constant before any dynamic initialization.
+const std::array<std::array<std::uint8_t, 64>, Figure::COUNT> REACH_BOUNDS = makeReachBounds();
+
+}  // namespace
 
 inline double BacktrackStrategy::horizon(const Board::Successor& node, bool moverSafe) {
     ++nodesSearched;
@@ -147,10 +196,10 @@ BacktrackStrategy::Frontier::boundParts(Bitboard targets) {
     if (!lifted) {
         liftPiece();
     }
-    BoundParts parts{materialBefore,
-                     liftedOwn + frontier_detail::REACH_BOUNDS[static_cast<std::size_t>(figure)]
-                                                              [static_cast<std::size_t>(from)],
-                     0};
+    BoundParts parts{
+        materialBefore,
+        liftedOwn + REACH_BOUNDS[static_cast<std::size_t>(figure)][static_cast<std::size_t>(from)],
+        0};
     for (Bitboard x = targets & occupied; x != 0; x &= x - 1) {
         const int to = std::countr_zero(x);
         const int captured = board.figureAt(to);
