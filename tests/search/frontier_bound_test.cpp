@@ -1,5 +1,6 @@
-// The bound with which the node above the horizon passes over a piece's moves unscored, against
-// the value of each of those moves: its horizon node made on a board and scored afresh.
+// The bounds with which the node above the horizon passes over or sets aside a piece's moves
+// unscored, against the value of each of those moves: its horizon node made on a board and
+// scored afresh.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,14 +19,16 @@
 namespace ostrel::test {
 namespace {
 
-// What the bound was compared with over a run of boards.
+// What the bounds were compared with over a run of boards.
 struct Tally {
     std::uint64_t boards = 0;
-    // Moves whose value was compared with their piece's bound.
+    // Moves whose value was compared with a bound on a set of moves that holds them.
     std::uint64_t moves = 0;
-    // Of those, moves that take a piece, moves of a king, and moves whose value equals the bound.
+    // Of those, moves that take a piece, moves of a king, pawns' pushes, and moves whose value
+    // equals the bound with the losses looked up.
     std::uint64_t captures = 0;
     std::uint64_t kingMoves = 0;
+    std::uint64_t pushes = 0;
     std::uint64_t tight = 0;
     int failures = 0;
 };
@@ -41,8 +44,64 @@ double horizonValue(const Board& board, const Move& move) {
                                      after.getWhiteToMove());
 }
 
-// Compares, for every piece of the side to move that the node may pass over, the bound on its
-// moves (castlings left out, as the node passes over none) with each move's value.
+void fail(Tally& tally, const std::string& origin, const Board& board, const std::string& what) {
+    if (++tally.failures <= 5) {
+        ADD_FAILURE() << origin << "\n" << board.toString() << "\n" << what;
+    }
+}
+
+// Compares the bounds on one piece's moves with each move's value: on the moves the node bounds
+// together (each of which has a bound of its own), on their quiet moves alone and on their
+// captures alone, as the node bounds them.
+void checkPiece(BacktrackStrategy& strategy, const Board& board, const std::string& origin,
+                const std::vector<Move>& pieceMoves, Tally& tally) {
+    const int from = pieceMoves.front().getFrom();
+    Bitboard shared = 0;
+    for (const Move& move : pieceMoves) {
+        if (strategy.frontierBound(board, from, squareBit(move.getTo()))) {
+            shared |= squareBit(move.getTo());
+        }
+    }
+    const Bitboard occupied = board.getSets().occupied();
+    for (const Bitboard group : {shared, shared & ~occupied, shared & occupied}) {
+        if (group == 0) {
+            continue;
+        }
+        const auto bound = strategy.frontierBound(board, from, group);
+        if (!bound) {
+            fail(tally, origin, board, "no bound on moves bounded one by one");
+            continue;
+        }
+        if (!(bound->lookedUp <= bound->byLines)) {
+            fail(tally, origin, board, "the bound by the lines is below the one looked up");
+        }
+        for (const Move& move : pieceMoves) {
+            if ((group & squareBit(move.getTo())) == 0) {
+                continue;
+            }
+            const double value = horizonValue(board, move);
+            // Both totals 0: a NaN, which never beats the best, as the search compares with >.
+            if (std::isnan(value)) {
+                continue;
+            }
+            ++tally.moves;
+            const bool capture = (occupied & squareBit(move.getTo())) != 0;
+            const int figure = board.figureAt(from);
+            tally.captures += capture ? 1 : 0;
+            tally.kingMoves += figure == Figure::WK || figure == Figure::BK ? 1 : 0;
+            tally.pushes += (figure == Figure::WP || figure == Figure::BP) && !capture ? 1 : 0;
+            tally.tight += value == bound->lookedUp ? 1 : 0;
+            if (!(value <= bound->lookedUp)) {
+                fail(tally, origin, board,
+                     move.toString() + ": value " + std::to_string(value) + " above the bound " +
+                         std::to_string(bound->lookedUp));
+            }
+        }
+    }
+}
+
+// Compares, for every piece of the side to move, the bounds on its moves (castlings left out,
+// as the node bounds none) with each move's value.
 void checkBoard(BacktrackStrategy& strategy, const Board& board, const std::string& origin,
                 Tally& tally) {
     ++tally.boards;
@@ -52,34 +111,13 @@ void checkBoard(BacktrackStrategy& strategy, const Board& board, const std::stri
     while (i < moves.size()) {
         const int from = moves[i].getFrom();
         pieceMoves.clear();
-        Bitboard targets = 0;
         for (; i < moves.size() && moves[i].getFrom() == from; ++i) {
             if (moves[i].getCastling() == Move::NO_CASTLING) {
                 pieceMoves.push_back(moves[i]);
-                targets |= squareBit(moves[i].getTo());
             }
         }
-        const std::optional<double> bound = strategy.frontierBound(board, from, targets);
-        if (!bound) {
-            continue;
-        }
-        for (const Move& move : pieceMoves) {
-            const double value = horizonValue(board, move);
-            // Both totals 0: a NaN, which never beats the best, as the search compares with >.
-            if (std::isnan(value)) {
-                continue;
-            }
-            ++tally.moves;
-            tally.captures += board.figureAt(move.getTo()) != Figure::NONE ? 1 : 0;
-            const int figure = board.figureAt(from);
-            tally.kingMoves += figure == Figure::WK || figure == Figure::BK ? 1 : 0;
-            tally.tight += value == *bound ? 1 : 0;
-            if (!(value <= *bound) && ++tally.failures <= 5) {
-                ADD_FAILURE() << origin << "\n"
-                              << board.toString() << "\n"
-                              << move.toString() << ": value " << value << " above the bound "
-                              << *bound;
-            }
+        if (!pieceMoves.empty()) {
+            checkPiece(strategy, board, origin, pieceMoves, tally);
         }
     }
 }
@@ -131,6 +169,7 @@ TEST(FrontierBound, IsNeverBelowTheValueOfAMovePassedOver) {
     EXPECT_GT(tally.moves, 1'000'000U);
     EXPECT_GT(tally.captures, 10'000U);
     EXPECT_GT(tally.kingMoves, 10'000U);
+    EXPECT_GT(tally.pushes, 100'000U);
     EXPECT_GT(tally.tight, 0U);
 }
 

@@ -136,17 +136,23 @@ class MoveGenerator final {
         }
     }
 
-    // A visitor that declares `bool passOver(Bitboard targets)` is asked, for each knight, king
-    // and slider with a move, after its piece() call and before its moves, whether to pass over
-    // them: `targets` holds the to-squares of the moves it would be handed, a king's castlings
-    // left out. When it answers true, none of those move() calls is made (a king's castlings
-    // still are) and the walk goes on. Any other visitor is handed every move as before.
+    // A visitor that declares `bool passOver(Bitboard targets)` is asked, for each piece with a
+    // move, after its piece() call and before its moves, whether to pass over them: `targets`
+    // holds the to-squares of the moves it would be handed, a king's castlings left out. When
+    // it answers true, none of those move() calls is made (a king's castlings still are) and the
+    // walk goes on. Any other visitor is handed every move as before.
 
   private:
-    // The visitor's passOver answer, false for a visitor without one.
+    // Whether the visitor has a passOver, and its answer, false for a visitor without one.
+    template <class Sink>
+    static constexpr bool asksPassOver() {
+        return requires(Sink & sink, Bitboard targets) {
+            sink.passOver(targets);
+        };
+    }
     template <class Sink>
     [[gnu::always_inline]] static bool passesOver(Sink& sink, Bitboard targets) {
-        if constexpr (requires { sink.passOver(targets); }) {
+        if constexpr (asksPassOver<Sink>()) {
             return sink.passOver(targets);
         } else {
             return false;
@@ -347,6 +353,15 @@ inline bool MoveGenerator::addPawnMoves(const Generation& g, Sink& sink, int sta
     const Bitboard occupied = g.ownPieces | g.enemyPieces;
     // Of the straight steps only a promotion is wanted when only captures are.
     const bool promotes = p.push / Board::LEN == homeRow(~g.own);
+    if constexpr (asksPassOver<Sink>() && !capturesOnly<Sink>()) {
+        const Bitboard pushed = squareBit(p.push) & ~occupied;
+        const Bitboard targets =
+            pushed | (pushed != 0 ? squareBit(p.doublePush) & ~occupied : 0) |
+            ((squareBit(p.captureRight) | squareBit(p.captureLeft)) & g.enemyPieces);
+        if (targets != 0 && passesOver(sink, targets)) {
+            return true;
+        }
+    }
     if ((occupied & squareBit(p.push)) == 0 && (!capturesOnly<Sink>() || promotes)) {
         if (!sink.move(start, p.push, Move::NO_CASTLING)) {
             return false;

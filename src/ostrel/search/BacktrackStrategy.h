@@ -31,10 +31,16 @@ class BacktrackStrategy final : public Strategy {
     // when the validator accepts it on this board (and the request's root moves hold it).
     SearchResult search(const Board& board, const SearchRequest& request) override;
 
-    // The bound that a node above the horizon on `board` puts on the values of the moves of its
-    // piece on `from` to `targets`, all of them but castlings, before it passes over them, or
-    // none for a piece whose moves it always scores; no value may be above it. For tests.
-    std::optional<double> frontierBound(const Board& board, int from, Bitboard targets);
+    // The bounds that a node above the horizon on `board` puts on the values of the moves of its
+    // piece on `from` to `targets` before it passes over them or sets them aside: with the
+    // enemy's losses at the quiet to-squares looked up, and bounded by the lines through them
+    // (the same for a pawn's pushes). None when it never bounds those moves together. No value
+    // may be above either. For tests.
+    struct FrontierBound {
+        double lookedUp;
+        double byLines;
+    };
+    std::optional<FrontierBound> frontierBound(const Board& board, int from, Bitboard targets);
 
   private:
     // `moverSafe`: the move that led here is known not to have left its mover's king attacked.

@@ -138,20 +138,22 @@ BacktrackStrategy::Frontier::Frontier(BacktrackStrategy& search, const Board& bo
     ownTotal += sliderTotal(straight & ownPieces, diagonal & ownPieces);
 }
 
-void BacktrackStrategy::Frontier::liftPiece() {
-    lifted = true;
-    const Bitboard fromBit = squareBit(from);
-    // Only a king or rook leaving its first square changes the castling terms.
-    if ((LEAVING & fromBit) != 0) [[unlikely]] {
+[[gnu::always_inline]] inline void BacktrackStrategy::Frontier::setPieceTerms() {
+    if ((LEAVING & squareBit(from)) != 0) [[unlikely]] {
         AdvancedEvaluator::setCastlingTerms(
             later,
             static_cast<std::uint8_t>(board.getHistoryBits() |
                                       board_detail::LEAVE_FLAGS[static_cast<std::size_t>(from)]));
         castlingChanged = true;
-    } else if (castlingChanged) {
-        AdvancedEvaluator::setCastlingTerms(later, board.getHistoryBits());
-        castlingChanged = false;
+    } else {
+        nodeTerms();
     }
+}
+
+void BacktrackStrategy::Frontier::liftPiece() {
+    lifted = true;
+    const Bitboard fromBit = squareBit(from);
+    setPieceTerms();
     occupiedLifted = occupied ^ fromBit;
     others = ~fromBit;
     movesStraight = (straight & fromBit) != 0;
@@ -176,6 +178,10 @@ void BacktrackStrategy::Frontier::liftPiece() {
 
 [[gnu::always_inline]] inline bool BacktrackStrategy::Frontier::move(int from, int to,
                                                                      int castling) {
+    if ((skipped & squareBit(to)) != 0) {
+        ++setAsideCount;
+        return true;
+    }
     double value;
     if ((aside & squareBit(to)) != 0) [[unlikely]] {
         value = moveAside(from, to, castling);
@@ -248,35 +254,111 @@ inline double BacktrackStrategy::Frontier::boundAt(double material, int ownUpper
                                      white ? enemyLower : ownUpper, later, !white);
 }
 
-[[gnu::noinline]] bool BacktrackStrategy::Frontier::passOver(Bitboard targets) {
-    if (!covers(targets) || floor() <= -AdvancedEvaluator::INF) {
+[[gnu::noinline]] bool BacktrackStrategy::Frontier::passOverPiece(Bitboard targets) {
+    const Bitboard shared = this->shared(targets);
+    if (shared == 0 || !bounding()) {
         return false;
     }
-    const BoundParts parts = boundParts(targets);
-    // The bound without the losses at the empty to-squares is lower, and is often enough above
-    // the floor to save their lookups.
-    if (!(boundAt(parts.material, parts.ownUpper, liftedEnemy - parts.takenReach) <= floor())) {
-        return false;
-    }
-    // Without an empty to-square on the enemy sliders' lines, that bound is the whole bound.
-    const Bitboard reached = reachedQuietly(targets);
-    if (reached != 0) {
-        const int loss = std::max(parts.takenReach, quietLoss(reached));
-        if (!(boundAt(parts.material, parts.ownUpper, liftedEnemy - loss) <= floor())) {
+    const BoundParts parts = boundParts(shared);
+    const Bitboard reached = reachedQuietly(shared);
+    int loss = -1;
+    // The bound without the losses at the empty to-squares is lower: what the bound is at
+    // least.
+    const double least = boundAt(parts.material, parts.ownUpper, liftedEnemy - parts.takenReach);
+    if (least < b) {
+        double bound = least;
+        // Without an empty to-square on the enemy sliders' lines, that is the whole bound. Else
+        // the loss bounded by the lines first, and looked up only when that bound reaches b.
+        if (reached != 0) {
+            bound = boundAt(parts.material, parts.ownUpper,
+                            liftedEnemy - std::max(parts.takenReach, linesLoss(reached)));
+            if (!(bound < b)) {
+                loss = quietLoss(reached);
+                bound = boundAt(parts.material, parts.ownUpper,
+                                liftedEnemy - std::max(parts.takenReach, loss));
+            }
+        }
+        if (bound < b) {
+            if (shared == targets) {
+                return passWhole(targets, bound);
+            }
+            // The moves scored aside are walked: move() counts the others unscored.
+            skip(shared, bound);
             return false;
         }
     }
-    scoredInPlace += frontier_detail::squareCount(targets);
+    // The quiet moves alone, of a piece that has captures too.
+    const Bitboard quiet = shared & ~occupied;
+    if (quiet != 0 && quiet != shared) {
+        passOverQuiet(quiet, parts, reached, loss);
+    }
+    return false;
+}
+
+void BacktrackStrategy::Frontier::passOverQuiet(Bitboard quiet, const BoundParts& parts,
+                                                Bitboard reached, int loss) {
+    double bound = boundAt(materialBefore, parts.ownUpper, liftedEnemy);
+    if (!(bound < b)) {
+        return;
+    }
+    if (reached != 0 && loss < 0) {
+        bound = boundAt(materialBefore, parts.ownUpper, liftedEnemy - linesLoss(reached));
+        if (!(bound < b)) {
+            loss = quietLoss(reached);
+        }
+    }
+    if (loss >= 0) {
+        bound = boundAt(materialBefore, parts.ownUpper, liftedEnemy - loss);
+        if (!(bound < b)) {
+            return;
+        }
+    }
+    skip(quiet, bound);
+}
+
+bool BacktrackStrategy::Frontier::setAside(Bitboard targets, double bound) {
+    if (setAsideLength == static_cast<int>(setAsidePieces.size())) {
+        return false;
+    }
+    setAsidePieces[static_cast<std::size_t>(setAsideLength++)] = {
+        targets, bound, static_cast<std::int8_t>(from), static_cast<std::int8_t>(figure)};
     return true;
 }
 
-std::optional<double> BacktrackStrategy::Frontier::bound(Bitboard targets) {
-    if (figure == ownPawn || !covers(targets)) {
+void BacktrackStrategy::Frontier::finish() {
+    for (int i = 0; i < setAsideLength; ++i) {
+        const SetAside& p = setAsidePieces[static_cast<std::size_t>(i)];
+        if (!(p.bound > floor())) {
+            continue;
+        }
+        setAsideCount -= frontier_detail::squareCount(p.targets);
+        piece(p.from, p.figure);
+        for (Bitboard x = p.targets; x != 0; x &= x - 1) {
+            move(p.from, std::countr_zero(x), Move::NO_CASTLING);
+        }
+    }
+}
+
+double BacktrackStrategy::Frontier::pieceBound(Bitboard targets, bool byLines) {
+    const BoundParts parts = boundParts(targets);
+    const Bitboard reached = reachedQuietly(targets);
+    const int loss = reached == 0 ? 0 : byLines ? linesLoss(reached) : quietLoss(reached);
+    return boundAt(parts.material, parts.ownUpper, liftedEnemy - std::max(parts.takenReach, loss));
+}
+
+std::optional<BacktrackStrategy::FrontierBound> BacktrackStrategy::Frontier::bound(
+    Bitboard targets) {
+    if (figure == ownPawn) {
+        if ((targets & occupied) != 0 || !boundsPushes(targets)) {
+            return std::nullopt;
+        }
+        const double value = pushBound(targets);
+        return FrontierBound{value, value};
+    }
+    if (targets == 0 || shared(targets) != targets) {
         return std::nullopt;
     }
-    const BoundParts parts = boundParts(targets);
-    const int loss = std::max(parts.takenReach, quietLoss(reachedQuietly(targets)));
-    return boundAt(parts.material, parts.ownUpper, liftedEnemy - loss);
+    return FrontierBound{pieceBound(targets, false), pieceBound(targets, true)};
 }
 
 [[gnu::noinline]] double BacktrackStrategy::Frontier::build(int from, int to, int castling) const {
@@ -372,8 +454,9 @@ template <bool Shared>
     }
 }
 
-std::optional<double> BacktrackStrategy::frontierBound(const Board& board, int from,
-                                                       Bitboard targets) {
+std::optional<BacktrackStrategy::FrontierBound> BacktrackStrategy::frontierBound(const Board& board,
+                                                                                 int from,
+                                                                                 Bitboard targets) {
     const double inf = evaluator.getInf();
     Frontier node(*this, board, -inf, inf);
     node.piece(from, board.figureAt(from));
@@ -383,7 +466,9 @@ std::optional<double> BacktrackStrategy::frontierBound(const Board& board, int f
 double BacktrackStrategy::frontier(const Board& board, const AttackDiagram& diagram, double a,
                                    double b) {
     Frontier moves(*this, board, a, b);
-    generator.visitMoves(board, diagram, moves);
+    if (generator.visitMoves(board, diagram, moves)) {
+        moves.finish();
+    }
     nodesSearched += static_cast<std::uint64_t>(moves.scored());
     return moves.value();
 }

@@ -47,28 +47,39 @@ constexpr int squareCount(Bitboard set) {
 // move by an attack test on the changed occupancy. Castlings and promotions build their horizon
 // node.
 //
-// A knight, slider or king whose moves cannot matter is passed over: its moves are counted but
-// not scored, nor walked. The node's floor is the larger of its running best s and its lower
-// bound a. A move worth at most the floor changes neither s where s is the floor, nor a cut-off,
-// nor the node's value when that value is above a; when all the node's moves are worth at most
-// a, the value returned (the best of those scored, or -INF) is at most a as well, and the parent,
-// for which the node then fails low, cuts off at the same move with a value of at least its b as
-// before. By the same reasoning up the tree every node searches the same moves with the same
-// window, and the values of the nodes inside their windows, the root's among them, with their
-// lines, stay bit for bit the same; only values outside a window, which decide nothing, may
-// change. The bound on a piece's moves is the evaluation itself at the best material, the
-// highest own total and the lowest enemy total that any of them can give: the evaluation rises
-// with the material and the own total and falls with the enemy total at every rounding step
-// (each term of the table of attack terms rises with the White total and falls with the Black
-// one, and the additions after it round monotonically), so no move's value is above it. Once
-// the piece is lifted, its own total after a move is at most the lifted total plus the most the
-// piece reaches from any square it can move to on an empty board (other own sliders only lose
-// squares when it lands); the enemy total after a capture loses the taken piece's reach, after a
-// quiet move what the enemy sliders reaching the to-square lose past it, and no more than the
-// largest of these over the piece's moves. A king's move that leaves a king attacked is worth
-// -INF, below any bound. The piece is passed over only when none of its moves is scored aside
-// (a king's: none changes the later terms), so that every move's value is one of those scored
-// in place with the node's later terms.
+// Moves that cannot matter are counted but not scored. Before a piece's moves are walked, an
+// upper bound on their values is set against two thresholds: the node's floor, the larger of
+// its running best s and its lower bound a, and its upper bound b.
+// - Moves worth at most the floor are passed over. Such a move changes neither s where s is the
+//   floor, nor a cut-off, nor the node's value when that value is above a; when all the node's
+//   moves are worth at most a, the value returned is at most a as well, and the parent, for
+//   which the node then fails low, cuts off at the same move with a value of at least its b as
+//   before.
+// - Moves worth less than b cannot end the walk, so the first move that reaches b, and the count
+//   up to it, stay the same when they are not scored. Such moves are set aside: when the walk
+//   ends without a cut-off, those whose bound is above the floor by then are scored after it
+//   (finish). The order does not change the node's value, the largest of its moves' values: a
+//   NaN value is never taken, and equal values have equal bits, as the evaluation never sums to
+//   -0.0 and the values of one node's moves are all negated alike. Most nodes above the horizon
+//   cut off, and most of their cut-offs are captures, after the quiet moves of the same piece.
+// By the same reasoning up the tree every node searches the same moves with the same window, and
+// the values of the nodes inside their windows, the root's among them, with their lines, stay
+// bit for bit the same; only values outside a window, which decide nothing, may change.
+//
+// A bound is the evaluation itself at the best material, the highest own total and the lowest
+// enemy total that the moves can give: the evaluation rises with the material and the own total
+// and falls with the enemy total at every rounding step (each term of the table of attack terms
+// rises with the White total and falls with the Black one, and the additions after it round
+// monotonically), so no move's value is above it.
+// - A knight, slider or king, lifted, on its moves that share its later terms (the others are
+//   scored aside): its own total after a move is at most the lifted total plus the most the
+//   piece reaches from any square it can move to on an empty board (other own sliders only lose
+//   squares when it lands); the enemy total after a capture loses the taken piece's reach, after
+//   a quiet move what the enemy sliders reaching the to-square lose past it, looked up, or
+//   bounded by the lines through it (linesLoss). Its quiet moves have a bound of their own, at
+//   the material as it is, when its captures may reach b. A king's move that leaves a king
+//   attacked is worth -INF, below any bound.
+// - A pawn's pushes, without a lift, their change of the centre terms included (pushBound).
 class BacktrackStrategy::Frontier {
   public:
     Frontier(BacktrackStrategy& search, const Board& board, double a, double b);
@@ -80,6 +91,7 @@ class BacktrackStrategy::Frontier {
         this->from = from;
         this->figure = figure;
         lifted = false;
+        skipped = 0;
         const Bitboard fromBit = squareBit(from);
         // A pawn reaching the last row promotes, and a king two squares along its row castles:
         // their horizon nodes are built. A king never steps that far otherwise, nor onto the
@@ -107,19 +119,27 @@ class BacktrackStrategy::Frontier {
     // Scores the move's horizon node; false once the node's value reaches b.
     bool move(int from, int to, int castling);
 
-    // Whether the moves of the piece in hand, a knight, slider or king, to `targets` (all its
-    // moves but castlings) are passed over: true when their bound is not above the floor. They
-    // are counted as scored all the same.
-    bool passOver(Bitboard targets);
-    // The bound that passOver compares with the floor, or none for a piece it never passes
-    // over: a pawn, or a piece with a move to one of `targets` scored aside. Lifts the piece.
-    std::optional<double> bound(Bitboard targets);
+    // Whether the moves of the piece in hand to `targets` (all its moves but castlings) are
+    // passed over or set aside as a whole; else some of them may be left for move() to count
+    // without scoring them. The moves are counted as scored all the same.
+    bool passOver(Bitboard targets) {
+        return figure == ownPawn ? passOverPawn(targets) : passOverPiece(targets);
+    }
+    // The bounds that passOver sets against the floor and b for the moves of the piece in hand
+    // to `targets`, with the enemy's losses at quiet to-squares looked up and bounded by the
+    // lines, or none when it bounds no such moves together: a move scored aside among them, or a
+    // pawn's move other than a push.
+    std::optional<BacktrackStrategy::FrontierBound> bound(Bitboard targets);
+
+    // Scores the moves set aside by passOver that may still raise the node's value, once the
+    // walk has visited every move without a cut-off.
+    void finish();
 
     double value() const { return s; }
     // The horizon nodes scored in the move loop itself, counted apart from the search's count
     // and added to it once: a store to a 64-bit count could change any set for the compiler,
     // which would then read the node's sets again after each.
-    int scored() const { return scoredInPlace; }
+    int scored() const { return scoredInPlace + setAsideCount; }
 
   private:
     // The square counts of the given rooks and queens, and bishops and queens, on the board.
@@ -127,6 +147,16 @@ class BacktrackStrategy::Frontier {
     int sliderTotal(Bitboard straightOnes, Bitboard diagonalOnes);
     // The counts with the piece on `from` lifted off the board.
     void liftPiece();
+    // The later terms of the piece's moves: the castling terms change only when a king or rook
+    // leaves its first square.
+    void setPieceTerms();
+    // The node's own later terms, for a piece that leaves no first square.
+    void nodeTerms() {
+        if (castlingChanged) {
+            AdvancedEvaluator::setCastlingTerms(later, board.getHistoryBits());
+            castlingChanged = false;
+        }
+    }
     // The horizon node's score for its side to move, after the piece has moved to `to`: with
     // the later terms shared by the piece's moves, or found afresh.
     template <bool Shared>
@@ -147,12 +177,27 @@ class BacktrackStrategy::Frontier {
     // Attacks::evasions for the node's side in check.
     static Bitboard checkAnswers(const PieceSets& sets, Color own);
 
+    // Moves of a piece that passOver set aside: their bound is below b, so none of them can end
+    // the walk, but one may still raise the node's value when the walk ends without a cut-off.
+    struct SetAside {
+        Bitboard targets;
+        double bound;
+        std::int8_t from;
+        std::int8_t figure;
+    };
+    // Sets the moves of the piece in hand to `targets` aside, bounded by `bound`; false when
+    // there is no room left, and they are then scored at once.
+    bool setAside(Bitboard targets, double bound);
+
     // The larger of the running best and the lower bound: what a move must beat to matter.
     double floor() const { return s > a ? s : a; }
-    // Whether passOver may pass over the moves of the piece in hand, not a pawn, to `targets`.
-    bool covers(Bitboard targets) const {
-        return targets != 0 && ((testsKing ? termsChange : aside) & targets) == 0;
+    // Whether a bound can be below b or at most the floor.
+    bool bounding() const {
+        return b < AdvancedEvaluator::INF || floor() > -AdvancedEvaluator::INF;
     }
+    // The to-squares of `targets`, moves of the piece in hand, not a pawn, that share its later
+    // terms: all but those scored aside, and of a king's all but those that change the terms.
+    Bitboard shared(Bitboard targets) const { return targets & ~(testsKing ? termsChange : aside); }
     // The parts of the bound on the piece's moves to `targets` but the enemy sliders' losses at
     // the empty ones: the best material after one of them, the most the own total can be after
     // one, and the most a capture takes from the enemy total. Lifts the piece.
@@ -162,6 +207,79 @@ class BacktrackStrategy::Frontier {
         int takenReach;
     };
     BoundParts boundParts(Bitboard targets);
+    // Lets move() count the quiet moves of the piece in hand, to `quiet`, without scoring them
+    // when their bound is below b: then only its captures can end the walk. `parts` are those of
+    // all its moves, and `loss` the quiet loss at `reached`, or -1 when not yet looked up.
+    void passOverQuiet(Bitboard quiet, const BoundParts& parts, Bitboard reached, int loss);
+    // Lets move() count the moves to `part` without scoring them, their bound being below b:
+    // passed over when it is at most the floor, else set aside.
+    void skip(Bitboard part, double bound) {
+        if (bound <= floor() || setAside(part, bound)) {
+            skipped = part;
+        }
+    }
+    // passOver for a knight, slider or king.
+    bool passOverPiece(Bitboard targets);
+    // The bound on the piece's moves to `targets`, all sharing its later terms, with the enemy's
+    // losses at the quiet ones looked up, or bounded by the lines. Lifts the piece.
+    double pieceBound(Bitboard targets, bool byLines);
+    // passOver for a pawn: its pushes are passed over, or set aside, when their bound is below
+    // b, and the pawn's captures, if any, are scored.
+    bool passOverPawn(Bitboard targets) {
+        const Bitboard pushes = targets & ~occupied;
+        if (!boundsPushes(pushes) || !bounding()) {
+            return false;
+        }
+        const double bound = pushBound(pushes);
+        if (!(bound < b)) {
+            return false;
+        }
+        if (pushes == targets) {
+            return passWhole(targets, bound);
+        }
+        skip(pushes, bound);
+        return false;
+    }
+    // Passes over the moves of the piece in hand to `targets`, all of them, when their bound
+    // below b is at most the floor, else sets them aside; counts them, and true unless there
+    // was no room to set them aside.
+    bool passWhole(Bitboard targets, double bound) {
+        if (bound <= floor()) {
+            scoredInPlace += frontier_detail::squareCount(targets);
+            return true;
+        }
+        if (setAside(targets, bound)) {
+            setAsideCount += frontier_detail::squareCount(targets);
+            return true;
+        }
+        return false;
+    }
+    // Whether the pawn's pushes to `pushes` can be bounded together: none promotes or is known
+    // to expose the king, and the pawn leaves no first square of a king or rook, so that the
+    // castling terms stay the node's.
+    bool boundsPushes(Bitboard pushes) const {
+        return pushes != 0 && ((built | exposing) & pushes) == 0 &&
+               (LEAVING & squareBit(from)) == 0;
+    }
+    // The bound on the pawn's pushes to `pushes`, for which boundsPushes holds, from the lines
+    // through its square and its to-squares alone. The pawn reaches as many squares after a
+    // push as before it, on the same column. The own sliders that reach its square see on past
+    // it: on the column two squares at most, as the pawn stays on it (the slider behind it gains
+    // what the one ahead loses), on the row seven at most (of two sliders, one each way, each
+    // gains the squares up to the other), and seven on each diagonal. The enemy loses at most
+    // linesLoss at the to-squares, and gains what it sees past the pawn's square. A push into
+    // the centre adds one centre pawn's term for the pawn's side, 0.2, and a push into or out of
+    // it changes the order of the centre terms' additions, whose rounding is far below 1e-9 here.
+    [[gnu::always_inline]] double pushBound(Bitboard pushes) {
+        const Bitboard fromBit = squareBit(from);
+        const int gain =
+            ((straightLines & fromBit) != 0 ? 9 : 0) + ((diagonalLines & fromBit) != 0 ? 14 : 0);
+        // Not on a first square, so the pawn's castling terms are the node's.
+        nodeTerms();
+        const double bound =
+            boundAt(materialBefore, ownTotal + gain, enemyTotal - linesLoss(pushes));
+        return ((pushes | fromBit) & CENTRE) != 0 ? bound + CENTRE_SLACK : bound;
+    }
     // The empty squares of `targets` that an enemy slider may reach: no slider reaches a square
     // off the empty-board rays of its kind.
     Bitboard reachedQuietly(Bitboard targets) const {
@@ -170,6 +288,14 @@ class BacktrackStrategy::Frontier {
     // The most that the enemy sliders lose when the piece lands on one of `squares`, empty
     // squares.
     int quietLoss(Bitboard squares) const;
+    // A bound on quietLoss from the lines alone: a slider loses at most seven squares on a line
+    // when a square of it fills (of two sliders on one line, one each way, each loses the
+    // squares up to the other), so the enemy loses at most fourteen on a square's row and
+    // column, and as many on its diagonals. It holds with the piece on its square or lifted.
+    int linesLoss(Bitboard squares) const {
+        return ((squares & enemyStraightLines) != 0 ? 14 : 0) +
+               ((squares & enemyDiagonalLines) != 0 ? 14 : 0);
+    }
     // The evaluation of a horizon node, for this node's side, from the material and the totals
     // given and the node's later terms; infinity, which passes over nothing, when the enemy
     // total given is below 1, where the attack term, a ratio of the totals, no longer falls with
@@ -242,6 +368,9 @@ class BacktrackStrategy::Frontier {
     // The evaluation's later terms shared by the piece's moves that are not scored aside.
     AdvancedEvaluator::LaterTerms later;
     static constexpr Bitboard CENTRE = AdvancedEvaluator::CENTRE;
+    // What a pawn's push into or out of the centre may add to a bound found with the node's
+    // centre terms.
+    static constexpr double CENTRE_SLACK = 0.2 + 1e-9;
     // The rook corners: the squares whose landing spends a castling right.
     static constexpr Bitboard CORNERS = frontier_detail::flagged(board_detail::LAND_FLAGS);
     // The first squares of the kings and rooks: the squares whose leaving spends a castling
@@ -252,6 +381,11 @@ class BacktrackStrategy::Frontier {
     int enemyTotal = 0;
 
     int scoredInPlace = 0;
+    // The number of moves set aside, and of moves counted unscored.
+    int setAsideLength = 0;
+    int setAsideCount = 0;
+    // The to-squares of the piece in hand that move() counts without scoring them.
+    Bitboard skipped = 0;
 
     // The piece in hand.
     int from = 0;
@@ -285,6 +419,9 @@ class BacktrackStrategy::Frontier {
     // its own reach is taken out.
     int liftedOwn = 0;
     int liftedEnemy = 0;
+
+    // The moves set aside, a piece's at most once, last of the node's state, away from the rest.
+    std::array<SetAside, Board::SIZE> setAsidePieces;
 };
 
 }  // namespace ostrel
