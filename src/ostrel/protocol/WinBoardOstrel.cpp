@@ -121,12 +121,12 @@ std::optional<std::int64_t> milliseconds(std::string_view seconds) {
     std::int64_t ms = *whole * 1000;
     if (dot != std::string_view::npos) {
         const std::string_view fraction = seconds.substr(dot + 1);
-        const std::optional<std::int64_t> digits = LineText::readInteger(fraction);
+        const std::optional<std::int64_t> read = LineText::readInteger(fraction);
         // A sign is no digit of a fraction: "-5" reads as a number, "+5" does not.
-        if (!digits || fraction.size() > 3 || fraction[0] == '-') {
+        if (!read || fraction.size() > 3 || fraction[0] == '-') {
             return std::nullopt;
         }
-        std::int64_t part = *digits;
+        std::int64_t part = *read;
         for (std::size_t digits = fraction.size(); digits < 3; ++digits) {
             part *= 10;
         }

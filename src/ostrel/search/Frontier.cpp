@@ -254,6 +254,26 @@ inline double BacktrackStrategy::Frontier::boundAt(double material, int ownUpper
                                      white ? enemyLower : ownUpper, later, !white);
 }
 
+[[gnu::always_inline]] inline double BacktrackStrategy::Frontier::stagedBound(
+    double material, int ownUpper, int taken, Bitboard reached, int& loss) {
+    // Without the losses at the empty to-squares the bound is lower: when that reaches b, so
+    // does the bound, and without an empty to-square on the enemy sliders' lines it is the
+    // bound.
+    const double least = boundAt(material, ownUpper, liftedEnemy - taken);
+    if (!(least < b) || reached == 0) {
+        return least;
+    }
+    if (loss < 0) {
+        const double byLines =
+            boundAt(material, ownUpper, liftedEnemy - std::max(taken, linesLoss(reached)));
+        if (byLines < b) {
+            return byLines;
+        }
+        loss = quietLoss(reached);
+    }
+    return boundAt(material, ownUpper, liftedEnemy - std::max(taken, loss));
+}
+
 [[gnu::noinline]] bool BacktrackStrategy::Frontier::passOverPiece(Bitboard targets) {
     const Bitboard shared = this->shared(targets);
     if (shared == 0 || !bounding()) {
@@ -262,58 +282,26 @@ inline double BacktrackStrategy::Frontier::boundAt(double material, int ownUpper
     const BoundParts parts = boundParts(shared);
     const Bitboard reached = reachedQuietly(shared);
     int loss = -1;
-    // The bound without the losses at the empty to-squares is lower: what the bound is at
-    // least.
-    const double least = boundAt(parts.material, parts.ownUpper, liftedEnemy - parts.takenReach);
-    if (least < b) {
-        double bound = least;
-        // Without an empty to-square on the enemy sliders' lines, that is the whole bound. Else
-        // the loss bounded by the lines first, and looked up only when that bound reaches b.
-        if (reached != 0) {
-            bound = boundAt(parts.material, parts.ownUpper,
-                            liftedEnemy - std::max(parts.takenReach, linesLoss(reached)));
-            if (!(bound < b)) {
-                loss = quietLoss(reached);
-                bound = boundAt(parts.material, parts.ownUpper,
-                                liftedEnemy - std::max(parts.takenReach, loss));
-            }
+    const double bound =
+        stagedBound(parts.material, parts.ownUpper, parts.takenReach, reached, loss);
+    if (bound < b) {
+        if (shared == targets) {
+            return passWhole(targets, bound);
         }
-        if (bound < b) {
-            if (shared == targets) {
-                return passWhole(targets, bound);
-            }
-            // The moves scored aside are walked: move() counts the others unscored.
-            skip(shared, bound);
-            return false;
-        }
+        // The moves scored aside are walked: move() counts the others unscored.
+        skip(shared, bound);
+        return false;
     }
-    // The quiet moves alone, of a piece that has captures too.
+    // The quiet moves alone, of a piece that has captures too, at the material as it is: only
+    // its captures may then end the walk.
     const Bitboard quiet = shared & ~occupied;
     if (quiet != 0 && quiet != shared) {
-        passOverQuiet(quiet, parts, reached, loss);
+        const double quietBound = stagedBound(materialBefore, parts.ownUpper, 0, reached, loss);
+        if (quietBound < b) {
+            skip(quiet, quietBound);
+        }
     }
     return false;
-}
-
-void BacktrackStrategy::Frontier::passOverQuiet(Bitboard quiet, const BoundParts& parts,
-                                                Bitboard reached, int loss) {
-    double bound = boundAt(materialBefore, parts.ownUpper, liftedEnemy);
-    if (!(bound < b)) {
-        return;
-    }
-    if (reached != 0 && loss < 0) {
-        bound = boundAt(materialBefore, parts.ownUpper, liftedEnemy - linesLoss(reached));
-        if (!(bound < b)) {
-            loss = quietLoss(reached);
-        }
-    }
-    if (loss >= 0) {
-        bound = boundAt(materialBefore, parts.ownUpper, liftedEnemy - loss);
-        if (!(bound < b)) {
-            return;
-        }
-    }
-    skip(quiet, bound);
 }
 
 bool BacktrackStrategy::Frontier::setAside(Bitboard targets, double bound) {

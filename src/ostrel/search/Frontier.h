@@ -207,10 +207,12 @@ class BacktrackStrategy::Frontier {
         int takenReach;
     };
     BoundParts boundParts(Bitboard targets);
-    // Lets move() count the quiet moves of the piece in hand, to `quiet`, without scoring them
-    // when their bound is below b: then only its captures can end the walk. `parts` are those of
-    // all its moves, and `loss` the quiet loss at `reached`, or -1 when not yet looked up.
-    void passOverQuiet(Bitboard quiet, const BoundParts& parts, Bitboard reached, int loss);
+    // The bound on moves of the piece in hand at `material` and `ownUpper`, whose captures take
+    // at most `taken` from the enemy total and whose quiet moves to `reached` (the empty
+    // to-squares on the enemy sliders' lines) lose what the lines allow, or, when that bound
+    // reaches b, what is looked up; only as exact as telling it from b needs. The loss looked
+    // up is kept in `loss` (-1 before).
+    double stagedBound(double material, int ownUpper, int taken, Bitboard reached, int& loss);
     // Lets move() count the moves to `part` without scoring them, their bound being below b:
     // passed over when it is at most the floor, else set aside.
     void skip(Bitboard part, double bound) {
@@ -264,16 +266,15 @@ class BacktrackStrategy::Frontier {
     // The bound on the pawn's pushes to `pushes`, for which boundsPushes holds, from the lines
     // through its square and its to-squares alone. The pawn reaches as many squares after a
     // push as before it, on the same column. The own sliders that reach its square see on past
-    // it: on the column two squares at most, as the pawn stays on it (the slider behind it gains
-    // what the one ahead loses), on the row seven at most (of two sliders, one each way, each
-    // gains the squares up to the other), and seven on each diagonal. The enemy loses at most
-    // linesLoss at the to-squares, and gains what it sees past the pawn's square. A push into
-    // the centre adds one centre pawn's term for the pawn's side, 0.2, and a push into or out of
-    // it changes the order of the centre terms' additions, whose rounding is far below 1e-9 here.
+    // it: PUSHED_COLUMN on the column, LINE_CHANGE on the row and on each diagonal. The enemy
+    // loses at most linesLoss at the to-squares, and gains what it sees past the pawn's square.
+    // A push into the centre adds one centre pawn's term for the pawn's side, 0.2, and a push
+    // into or out of it changes the order of the centre terms' additions, whose rounding is far
+    // below 1e-9 here.
     [[gnu::always_inline]] double pushBound(Bitboard pushes) {
         const Bitboard fromBit = squareBit(from);
-        const int gain =
-            ((straightLines & fromBit) != 0 ? 9 : 0) + ((diagonalLines & fromBit) != 0 ? 14 : 0);
+        const int gain = ((straightLines & fromBit) != 0 ? PUSHED_COLUMN + LINE_CHANGE : 0) +
+                         ((diagonalLines & fromBit) != 0 ? 2 * LINE_CHANGE : 0);
         // Not on a first square, so the pawn's castling terms are the node's.
         nodeTerms();
         const double bound =
@@ -288,13 +289,18 @@ class BacktrackStrategy::Frontier {
     // The most that the enemy sliders lose when the piece lands on one of `squares`, empty
     // squares.
     int quietLoss(Bitboard squares) const;
-    // A bound on quietLoss from the lines alone: a slider loses at most seven squares on a line
-    // when a square of it fills (of two sliders on one line, one each way, each loses the
-    // squares up to the other), so the enemy loses at most fourteen on a square's row and
-    // column, and as many on its diagonals. It holds with the piece on its square or lifted.
+    // The most a side's sliders gain or lose on one line when a square of it empties or fills:
+    // of two sliders on the line, one each way, each gains or loses the squares up to the other.
+    static constexpr int LINE_CHANGE = Board::LEN - 1;
+    // The most they gain on a pawn's column when it pushes: it stays on the column, and the
+    // slider behind it gains what the one ahead loses, two squares at most.
+    static constexpr int PUSHED_COLUMN = 2;
+    // A bound on quietLoss from the lines alone: LINE_CHANGE on each of a square's row, column
+    // and diagonals that holds an enemy slider's line. It holds with the piece on its square or
+    // lifted.
     int linesLoss(Bitboard squares) const {
-        return ((squares & enemyStraightLines) != 0 ? 14 : 0) +
-               ((squares & enemyDiagonalLines) != 0 ? 14 : 0);
+        return ((squares & enemyStraightLines) != 0 ? 2 * LINE_CHANGE : 0) +
+               ((squares & enemyDiagonalLines) != 0 ? 2 * LINE_CHANGE : 0);
     }
     // The evaluation of a horizon node, for this node's side, from the material and the totals
     // given and the node's later terms; infinity, which passes over nothing, when the enemy
